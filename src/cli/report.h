@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "editing/editor_state.h"
+
+namespace cli {
+
+struct Outcome {
+    bool written = false;
+    std::optional<std::string> error;
+};
+
+// The state as readable lines in the program's own texts.
+void printPlain(std::ostream& out, const editing::EditorState& state, const Outcome& outcome);
+// The state as one JSON object.
+void printJson(std::ostream& out, const editing::EditorState& state, const Outcome& outcome);
+
+}  // namespace cli

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "editing/editor_state.h"
+
+namespace editing {
+
+using MessageHook = std::function<void(const std::string& message)>;
+
+inline const std::string kCountPrompt = "Введите число звуковых дорожек: от 1 до 8";
+
+// The count field's change event: a number N from 1 to 8 enables exactly lists 1 … N; another
+// number changes nothing; a text that is no number shows kCountPrompt through `showMessage`.
+void applyCountRule(EditorState& state, const MessageHook& showMessage);
+
+}  // namespace editing

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "editing/count_rule.h"
+#include "editing/editor_state.h"
+#include "editing/scan.h"
+
+namespace editing {
+
+// The editor state with its actions bound the way the main window binds them: the count
+// rule runs on every change of the count field, its message going to `showMessage`.
+class Editor {
+  public:
+    explicit Editor(MessageHook showMessage);
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    EditorState& state() { return state_; }
+    const EditorState& state() const { return state_; }
+
+    void scan(const FolderAsker& askFolder);
+    void write();
+
+  private:
+    EditorState state_;
+    MessageHook showMessage_;
+};
+
+}  // namespace editing

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "disc_builder.h"
+#include "editing/count_rule.h"
+#include "editing/write.h"
+#include "temp_folder.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::Disc;
+using nlohmann::json;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Disc disc;
+        fixtures::TitleSet ts;
+        ts.hours = 0x01;
+        ts.streams = {{"de"}, {"en"}, {""}};
+        disc.titleSets = {ts};
+        disc.upperCase = true;
+        fixtures::writeDisc(disc, folder.path());
+    }
+
+    // Runs trovik-cli with `args` (words without blanks), capturing both streams.
+    CliRun cli(const std::string& args) {
+        const std::string out = output.file("out"), err = output.file("err");
+        const std::string command = std::string(TROVIK_CLI) + " " + args + " >" + out + " 2>" + err;
+        const int raw = std::system(command.c_str());
+        const auto text = [](const std::string& path) {
+            const Bytes bytes = fixtures::readFile(path);
+            return std::string(bytes.begin(), bytes.end());
+        };
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text(out), text(err)};
+    }
+
+    Bytes disc() const {
+        Bytes all;
+        for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP", "VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
+            const Bytes bytes = fixtures::readFile(folder.file(name));
+            all.insert(all.end(), bytes.begin(), bytes.end());
+        }
+        return all;
+    }
+
+    fixtures::TempFolder folder;
+    fixtures::TempFolder output;
+};
+
+TEST_F(Cli, PrintsTheScanInTheProgramsTexts) {
+    const CliRun run = cli(folder.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("Стартую...\nПолный путь к выбранной папке:\n" + folder.path() + "\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("VTS сет с фильмом: 01\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 2, язык: Английский\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 4, язык: Не задан (недоступна)\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Количество реальных звуковых дорожек в фильме: 3\n"),
+              std::string::npos);
+}
+
+TEST_F(Cli, EditsAndWritesWithJsonReport) {
+    const Bytes before = disc();
+    const CliRun run =
+        cli("--json " + folder.path() + " --count 2 --lang 1=ru --lang 2=none --write");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const json report = json::parse(run.out);
+    EXPECT_EQ(report["movieIfoFile"], "vts_01_0.ifo");
+    EXPECT_EQ(report["count"], "2");
+    EXPECT_EQ(report["written"], true);
+    EXPECT_TRUE(report["error"].is_null());
+    ASSERT_EQ(report["lists"].size(), 8u);
+    EXPECT_EQ(report["lists"][0], json({{"enabled", true}, {"item", 1}}));
+    EXPECT_EQ(report["lists"][1], json({{"enabled", true}, {"item", 0}}));
+    EXPECT_EQ(report["lists"][2], json({{"enabled", false}, {"item", 0}}));
+    EXPECT_EQ(report["log"].back(), "VTS сет с фильмом: 01");
+
+    const Bytes vts = fixtures::readFile(folder.file("VTS_01_0.IFO"));
+    EXPECT_EQ(vts[515], 2);
+    EXPECT_EQ(vts[518], 'r');
+    EXPECT_EQ(vts[519], 'u');
+    EXPECT_EQ(vts[527], 'n');  // list 2 at "none" keeps its code
+    EXPECT_EQ(Bytes(vts.begin() + 532, vts.begin() + 580), Bytes(48, 0));
+    EXPECT_NE(disc(), before);
+}
+
+TEST_F(Cli, FailuresAndRefusalsExitOneAndChangeNothing) {
+    const Bytes before = disc();
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {output.path(), "File not found."},
+        {folder.path() + " --count 9 --write", editing::kRefuseCount + "."},
+        {folder.path() + " --count x --write", "'x' is not a valid integer value."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun run = cli("--json " + c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message + "\n"), std::string::npos) << run.err;
+        const json report = json::parse(run.out);
+        EXPECT_EQ(report["error"], c.message);
+        EXPECT_EQ(report["written"], false);
+        EXPECT_EQ(disc(), before);
+    }
+    // The count rule's message goes to stderr and is no failure.
+    const CliRun run = cli(folder.path() + " --count x");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, editing::kCountPrompt + "\n");
+}
+
+TEST_F(Cli, UsageErrorsExitTwo) {
+    for (const std::string args :
+         {std::string(), "--lang 9=ru " + folder.path(), "--lang 1=de " + folder.path(),
+          "--lang 1 " + folder.path(), "--bogus " + folder.path()}) {
+        SCOPED_TRACE(args);
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("Usage: trovik-cli", 0), 0u) << run.err;
+    }
+    const CliRun help = cli("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"FOLDER", "--count", "--lang", "--write", "--json"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace

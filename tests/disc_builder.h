@@ -1,0 +1,54 @@
+#pragma once
+
+// Lays out the bytes of small DVD-Video information files, so tests build their discs in code.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Stream {
+    std::string code;           // two letters, or empty for 0/0
+    std::uint8_t first = 0x04;  // coding mode and language type (01: code given)
+};
+
+struct TitleSet {
+    std::uint8_t hours = 0;  // BCD, as stored
+    std::uint8_t minutes = 0;
+    std::vector<Stream> streams;
+    std::optional<std::uint8_t> declaredStreams;  // A; the number of streams when unset
+    int programChains = 1;
+    std::uint32_t pgcitSector = 2;  // where the program chain table lies
+};
+
+struct Disc {
+    std::vector<TitleSet> titleSets;
+    std::optional<std::uint8_t> declaredTitleSets;  // T; the number of title sets when unset
+    std::uint8_t attributeSector = 1;               // S
+    bool upperCase = false;
+};
+
+// The audio attribute entry of stream k (1 … 8) as the builder lays it out: every byte but the
+// code is distinct, so a stray write shows.
+std::array<std::uint8_t, 8> audioEntry(const Stream& stream, int k);
+
+Bytes vtsImage(const TitleSet& titleSet);
+Bytes vmgImage(const Disc& disc);
+// Where title set n's attribute record begins in vmgImage(disc).
+std::uint64_t attributeRecord(const Disc& disc, int n);
+
+std::string vmgName(const Disc& disc, bool backup);
+std::string vtsName(const Disc& disc, int n, bool backup);
+
+// Writes the information files and their backups (identical bytes) into `folder`.
+void writeDisc(const Disc& disc, const std::string& folder);
+
+Bytes readFile(const std::string& path);
+void writeFile(const std::string& path, const Bytes& bytes);
+
+}  // namespace fixtures

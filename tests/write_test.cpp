@@ -1,0 +1,292 @@
+#include "editing/write.h"
+
+#include <filesystem>
+
+#include "editing/conversions.h"
+#include "editor_fixture.h"
+#include "ifo/io_error.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::Disc;
+using fixtures::Stream;
+using fixtures::TitleSet;
+
+// The four files of a disc, as bytes.
+struct DiscFiles {
+    Bytes vts, vtsBackup, vmg, vmgBackup;
+    bool operator==(const DiscFiles&) const = default;
+
+    // Sets bytes in the title set file and its backup.
+    void title(std::uint64_t at, const Bytes& bytes) {
+        std::copy(bytes.begin(), bytes.end(), vts.begin() + static_cast<long>(at));
+        std::copy(bytes.begin(), bytes.end(), vtsBackup.begin() + static_cast<long>(at));
+    }
+    // Sets bytes in video_ts.ifo and video_ts.bup.
+    void manager(std::uint64_t at, const Bytes& bytes) {
+        std::copy(bytes.begin(), bytes.end(), vmg.begin() + static_cast<long>(at));
+        std::copy(bytes.begin(), bytes.end(), vmgBackup.begin() + static_cast<long>(at));
+    }
+};
+
+const Bytes kRu = {'r', 'u'};
+const Bytes kEn = {'e', 'n'};
+
+Bytes zeros(std::size_t count) { return Bytes(count, 0); }
+
+TitleSet movie(std::vector<Stream> streams, std::uint8_t hours = 0x02) {
+    TitleSet ts;
+    ts.hours = hours;
+    ts.streams = std::move(streams);
+    return ts;
+}
+
+class Write : public fixtures::EditorTest {
+  protected:
+    // A disc whose movie is title set `movieNumber` of `count`.
+    void load(std::vector<Stream> streams, int movieNumber = 2, int count = 3) {
+        for (int n = 1; n <= count; ++n) {
+            disc.titleSets.push_back(n == movieNumber ? movie(streams) : movie({{"de"}}, 0x00));
+        }
+        scanDisc(disc);
+        name = fixtures::vtsName(disc, movieNumber, false).substr(0, 9);
+        record = fixtures::attributeRecord(disc, movieNumber);
+        before = files();
+    }
+
+    DiscFiles files() const {
+        return {fixtures::readFile(folder.file(name + "ifo")),
+                fixtures::readFile(folder.file(name + "bup")),
+                fixtures::readFile(folder.file("video_ts.ifo")),
+                fixtures::readFile(folder.file("video_ts.bup"))};
+    }
+
+    void expectRefused(const std::string& message) {
+        try {
+            editor.write();
+            ADD_FAILURE() << "the write ran";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+        EXPECT_EQ(files(), before);
+    }
+
+    Disc disc;
+    std::string name;
+    std::uint64_t record = 0;
+    DiscFiles before;
+};
+
+TEST_F(Write, StoresLanguagesAndCountAndClearsRemovedStreams) {
+    load({{"de"}, {""}, {"fr"}});
+    state().setCountText("2");
+    state().selectItem(1, editing::kEnglish);
+    state().selectItem(2, editing::kRussian);
+    editor.write();
+
+    DiscFiles expected = before;
+    expected.manager(record + 267, {2});
+    expected.manager(record + 270, kEn);
+    expected.manager(record + 278, kRu);
+    expected.manager(record + 284, zeros(48));
+    expected.title(515, {2});
+    expected.title(518, kEn);
+    expected.title(526, kRu);
+    expected.title(532, zeros(48));
+    EXPECT_EQ(files(), expected);
+
+    // Writing the same selections again changes nothing more.
+    editor.write();
+    EXPECT_EQ(files(), expected);
+}
+
+TEST_F(Write, AllEightStreamsKeepEveryAttributeButTheirCodes) {
+    load({{"de"}, {"de"}, {"de"}, {"de"}, {"de"}, {"de"}, {"de"}, {"de"}});
+    state().selectItem(3, editing::kRussian);
+    state().selectItem(8, editing::kEnglish);
+    editor.write();
+
+    DiscFiles expected = before;
+    expected.manager(record + 267, {8});
+    expected.manager(record + 270 + 16, kRu);
+    expected.manager(record + 270 + 56, kEn);
+    expected.title(515, {8});
+    expected.title(518 + 16, kRu);
+    expected.title(518 + 56, kEn);
+    EXPECT_EQ(files(), expected);
+}
+
+TEST_F(Write, ListAtNotSetWritesOnlyTheCount) {
+    load({{"ru", 0x00}});
+    state().selectItem(1, editing::kNotSet);
+    editor.write();
+
+    DiscFiles expected = before;
+    expected.manager(record + 267, {1});
+    expected.manager(record + 276, zeros(56));
+    expected.title(515, {1});
+    expected.title(524, zeros(56));
+    EXPECT_EQ(files(), expected);
+}
+
+TEST_F(Write, LanguageTypeBitsAreSetOnlyWhereTheySayNoLanguage) {
+    // 0x40 | 0x00: bits 3-2 are 00; 0xC4 already says 01 and keeps every bit.
+    load({{"", 0x40}, {"de", 0xC4}});
+    state().selectItem(1, editing::kRussian);
+    state().selectItem(2, editing::kEnglish);
+    editor.write();
+
+    DiscFiles expected = before;
+    expected.manager(record + 267, {2});
+    expected.manager(record + 268, {0x44});
+    expected.manager(record + 270, kRu);
+    expected.manager(record + 278, kEn);
+    expected.manager(record + 284, zeros(48));
+    expected.title(515, {2});
+    expected.title(516, {0x44});
+    expected.title(518, kRu);
+    expected.title(526, kEn);
+    expected.title(532, zeros(48));
+    EXPECT_EQ(files(), expected);
+}
+
+TEST_F(Write, TenthTitleSetUsesItsOwnRecordAndBackup) {
+    load({{"de"}}, 10, 12);
+    EXPECT_EQ(state().movieIfoFile(), "vts_10_0.ifo");
+    state().selectItem(1, editing::kRussian);
+    editor.write();
+
+    DiscFiles expected = before;
+    expected.manager(record + 267, {1});
+    expected.manager(record + 270, kRu);
+    expected.manager(record + 276, zeros(56));
+    expected.title(515, {1});
+    expected.title(518, kRu);
+    expected.title(524, zeros(56));
+    EXPECT_EQ(files(), expected);
+}
+
+TEST_F(Write, RefusesStatesThatDoNotDescribeTheTitleSet) {
+    EXPECT_THROW(editor.write(), editing::WriteRefused);  // nothing scanned yet
+
+    load({{"de"}, {"fr"}});
+    cancelScan();
+    expectRefused(editing::kRefuseLists + "2");
+
+    scan(folder.path());
+    for (const char* count : {"0", "9", "12"}) {
+        state().setCountText(count);
+        expectRefused(editing::kRefuseCount);
+    }
+    state().setCountText("");
+    expectRefused("'' is not a valid integer value");
+
+    // The count rule did not run: only list 1 carries a code.
+    state().setCountText("2");
+    state().setListEnabled(2, false);
+    expectRefused(editing::kRefuseLists + "2");
+}
+
+TEST_F(Write, RefusesAfterAScanThatFailedOrFoundNoMovie) {
+    load({{"de"}});
+    fixtures::TempFolder empty;
+    EXPECT_THROW(scan(empty.path()), ifo::IoError);
+    state().setCountText("1");
+    state().setListEnabled(1, true);
+    expectRefused(editing::kRefuseNoMovie);
+
+    fixtures::TempFolder silent;
+    fixtures::writeDisc(Disc{{movie({{"de"}}, 0x00)}}, silent.path());
+    scan(silent.path());
+    EXPECT_EQ(state().movieIfoFile(), "");
+    expectRefused(editing::kRefuseNoMovie);
+}
+
+TEST_F(Write, MissingOrShortFilesStopBeforeAnyByteIsWritten) {
+    load({{"de"}});
+    for (const char* gone : {"vts_02_0.ifo", "vts_02_0.bup", "video_ts.ifo", "video_ts.bup"}) {
+        SCOPED_TRACE(gone);
+        const std::string path = folder.file(gone);
+        std::filesystem::rename(path, path + ".away");
+        try {
+            editor.write();
+            ADD_FAILURE() << "the write ran";
+        } catch (const ifo::IoError& e) {
+            EXPECT_STREQ(e.what(), "File not found");
+        }
+        std::filesystem::rename(path + ".away", path);
+        EXPECT_EQ(files(), before);
+    }
+
+    // video_ts.ifo ends inside the search pointer of title set 2.
+    Bytes shortVmg = before.vmg;
+    shortVmg.resize(disc.attributeSector * 2048 + 4 * 2 + 6);
+    fixtures::writeFile(folder.file("video_ts.ifo"), shortVmg);
+    before.vmg = shortVmg;
+    expectRefused("Read beyond end of file");
+}
+
+TEST_F(Write, DamagedAttributeTableIsRefused) {
+    load({{"de"}});
+    const std::uint64_t pointer = disc.attributeSector * 2048 + 4 * 2 + 4;
+    const std::pair<std::uint32_t, const char*> offsets[] = {
+        {static_cast<std::uint32_t>(before.vmg.size()), "beyond the end"},
+        {0x7FFFFFF0u, "beyond 2 GiB"},
+        {0xFFFFFFFFu, "the largest offset"},
+    };
+    for (const auto& [offset, what] : offsets) {
+        SCOPED_TRACE(what);
+        Bytes vmg = before.vmg;
+        for (int i = 0; i < 4; ++i)
+            vmg[pointer + i] = static_cast<std::uint8_t>(offset >> (24 - 8 * i));
+        fixtures::writeFile(folder.file("video_ts.ifo"), vmg);
+        before.vmg = vmg;
+        expectRefused(editing::kRefuseDamaged + folder.file("video_ts.ifo"));
+    }
+}
+
+TEST_F(Write, ShorterBackupIsRefused) {
+    load({{"de"}});
+    // video_ts.bup ends inside the copied attributes that the write clears.
+    before.vmgBackup.resize(record + 300);
+    fixtures::writeFile(folder.file("video_ts.bup"), before.vmgBackup);
+    expectRefused(editing::kRefuseDamaged + folder.file("video_ts.bup"));
+}
+
+TEST_F(Write, UnwritableBackupStopsBeforeAnyByteIsWritten) {
+    load({{"de"}});
+    fixtures::ImmutableFile guard(folder.file("video_ts.bup"));
+    if (!guard.available()) GTEST_SKIP() << "no immutable flag here";
+    expectRefused("File access denied");
+}
+
+TEST_F(Write, PlanRecordsTheStepsInTheirOrder) {
+    load({{"de"}, {"fr"}});
+    state().setCountText("1");
+    state().selectItem(1, editing::kRussian);
+    const auto plan = editing::PlannedWrite::prepare(state());
+    using editing::kTitleSet, editing::kTitleSetBackup, editing::kVmg, editing::kVmgBackup;
+    std::vector<editing::Patch> expected = {
+        {kVmg, record + 267, {1}},         {kVmgBackup, record + 267, {1}},
+        {kTitleSet, 518, {'r'}},           {kTitleSet, 519, {'u'}},
+        {kTitleSetBackup, 518, {'r'}},     {kTitleSetBackup, 519, {'u'}},
+        {kVmg, record + 270, {'r'}},       {kVmg, record + 271, {'u'}},
+        {kVmgBackup, record + 270, {'r'}}, {kVmgBackup, record + 271, {'u'}},
+    };
+    for (int k = 2; k <= 8; ++k) {
+        const std::uint64_t at = record + 268 + 8 * (k - 1);
+        expected.push_back({kVmg, at, zeros(8 * (9 - k))});
+        expected.push_back({kVmgBackup, at, zeros(8 * (9 - k))});
+    }
+    expected.push_back({kTitleSet, 515, {1}});
+    expected.push_back({kTitleSetBackup, 515, {1}});
+    for (std::uint64_t p = 524; p < 580; ++p) {
+        expected.push_back({kTitleSet, p, {0}});
+        expected.push_back({kTitleSetBackup, p, {0}});
+    }
+    EXPECT_EQ(plan.patches(), expected);
+    EXPECT_EQ(files(), before);
+}
+
+}  // namespace
