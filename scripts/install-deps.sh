@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config
     libgtest-dev libcli11-dev nlohmann-json3-dev
+    qt6-base-dev fonts-liberation2
     e2fsprogs
 )
 

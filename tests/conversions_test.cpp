@@ -61,4 +61,15 @@ TEST(ErrorBoxText, AddsAFinalPeriodAfterCharactersThatSortAfterIt) {
     for (const auto& [message, shown] : cases) EXPECT_EQ(editing::errorBoxText(message), shown);
 }
 
+TEST(ApplicationTitle, IsTheFileNameUpToItsFirstPointInLowerCaseAfterTheFirst) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/bin/trovik", "trovik"},
+        {"/opt/TROVIK.EXE", "Trovik"},
+        {"build/src/Trovik.v1.bin", "Trovik"},
+        {"trovik-cli", "trovik-cli"},
+        {"/a.b/c", "c"},
+    };
+    for (const auto& [path, title] : cases) EXPECT_EQ(editing::applicationTitle(path), title);
+}
+
 }  // namespace

@@ -1,0 +1,228 @@
+#include "Unit1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <QTimer>
+
+#include "BrwsFldr.h"
+#include "TApplication.h"
+#include "Unit2.h"
+#include "form_layout.h"
+#include "one_line_edit.h"
+
+namespace gui {
+
+int BlinkPhase = 0;
+TForm1* Form1 = nullptr;
+
+namespace {
+
+template <typename Control>
+Control* make(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* control = new Control(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    place(control, left, top, width, height);
+    return control;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top,
+              int width, int height) {
+    QLabel* control = make<QLabel>(parent, name, left, top, width, height);
+    control->setText(caption);
+    return control;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(colours);
+}
+
+QString fromCore(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), editor_([](const std::string& message) {
+          if (TApplication* app = Application()) app->MessageBox(fromCore(message));
+      }) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Trovik / Простейший редактор ДВД. Версия 1.0"));
+    fixDialogBorder(this, 746, 432);
+    setFont(sansFont(11));
+    createControls();
+    bindEvents();
+    mirrorState();
+    centreOnScreen(this);
+    FormCreate();
+}
+
+void TForm1::createControls() {
+    GroupBox1 = make<QGroupBox>(this, "GroupBox1", 4, 4, 739, 423);
+    Label2 = make<QLabel>(GroupBox1, "Label2", 10, 94, 5, 13);
+    Label2->setFont(sansFont(11, true));
+
+    GroupBox2 = make<QGroupBox>(GroupBox1, "GroupBox2", 378, 12, 353, 347);
+    GroupBox2->setTitle(QStringLiteral("Лог"));
+    Label1 = label(GroupBox2, "Label1", QStringLiteral("Здесь был лог"), 74, 138, 213, 37);
+    Label1->setFont(sansFont(32, true));
+    Memo1 = make<QPlainTextEdit>(GroupBox2, "Memo1", 6, 16, 339, 319);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    CheckBox1 = make<QCheckBox>(GroupBox1, "CheckBox1", 377, 364, 349, 17);
+    CheckBox1->setText(QStringLiteral("Убрать окно лога, я в нём ничего не понимаю!"));
+
+    BitBtn1 = make<QPushButton>(GroupBox1, "BitBtn1", 13, 26, 352, 25);
+    BitBtn1->setText(QStringLiteral("Укажите папку с DVD фильмом"));
+    BitBtn1->setFont(namedFont(QStringLiteral("Arial"), 11, true));
+    setTextColour(BitBtn1, Qt::black);
+    BitBtn1->setToolTip(
+        QStringLiteral("Сначала нужно указать программе папку, где лежат файлы ДВД диска, над "
+                       "которым вы хотите произвести изменения"));
+
+    GroupBox3 = make<QGroupBox>(GroupBox1, "GroupBox3", 14, 70, 355, 347);
+    GroupBox3->setTitle(QStringLiteral(" Языки и субтитры "));
+    GroupBox3->setFont(sansFont(11, true));
+    QLabel** labels[] = {&Label3, &Label4, &Label5, &Label6, &Label7, &Label8, &Label9, &Label10};
+    for (int k = 1; k <= 8; ++k) {
+        const QByteArray name = "Label" + QByteArray::number(k + 2);
+        *labels[k - 1] =
+            label(GroupBox3, name.constData(), QStringLiteral("Аудио дорожка № %1, язык:").arg(k),
+                  10, 30 + 30 * (k - 1), 160, 13);
+    }
+    QComboBox** combos[] = {&ComboBox1, &ComboBox2, &ComboBox3, &ComboBox4,
+                            &ComboBox5, &ComboBox6, &ComboBox7, &ComboBox8};
+    for (int k = 1; k <= 8; ++k) {
+        const QByteArray name = "ComboBox" + QByteArray::number(k);
+        QComboBox* combo =
+            make<QComboBox>(GroupBox3, name.constData(), 175, 27 + 30 * (k - 1), 170, 21);
+        for (const std::string& item : editing::kLanguageItemTexts) combo->addItem(fromCore(item));
+        *combos[k - 1] = combo;
+    }
+    Label11 =
+        label(GroupBox3, "Label11",
+              QStringLiteral("Количество реальных звуковых дорожек в фильме: "), 10, 274, 315, 13);
+    Edit1 = make<TEdit>(GroupBox3, "Edit1", 324, 272, 19, 21);
+    Edit1->setMaxTypedLength(1);
+    Edit1->setToolTip(
+        QStringLiteral("Внимание! Сюда программа вносит кол-во прописанных в ДВД дорожек, вы "
+                       "можете указать тут их реальное число"));
+    BitBtn2 = make<QPushButton>(GroupBox3, "BitBtn2", 8, 304, 335, 25);
+    BitBtn2->setText(QStringLiteral("Записать все изменения"));
+    BitBtn2->setEnabled(false);
+
+    BitBtn3 = make<QPushButton>(GroupBox1, "BitBtn3", 377, 390, 125, 25);
+    BitBtn3->setText(QStringLiteral("О программе"));
+    BitBtn4 = make<QPushButton>(GroupBox1, "BitBtn4", 616, 390, 115, 25);
+    BitBtn4->setText(QStringLiteral("Выход"));
+
+    BrowseForFolder1 = new TBrowseForFolder(this);
+    BrowseForFolder1->setObjectName(QStringLiteral("BrowseForFolder1"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(1000);
+}
+
+void TForm1::bindEvents() {
+    editor_.state().onChange = [this] { mirrorState(); };
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    const auto combos = comboBoxes();
+    for (int k = 1; k <= 8; ++k) {
+        connect(combos[k - 1], &QComboBox::activated, this,
+                [this, k](int item) { editor_.state().selectItem(k, item); });
+    }
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    Timer1->start();
+    Timer2->start();
+}
+
+std::array<QComboBox*, 8> TForm1::comboBoxes() const {
+    return {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8};
+}
+
+void TForm1::mirrorState() {
+    const editing::EditorState& state = editor_.state();
+    const auto combos = comboBoxes();
+    for (int k = 1; k <= 8; ++k) {
+        QComboBox* combo = combos[k - 1];
+        const QSignalBlocker quiet(combo);
+        combo->setEnabled(state.list(k).enabled);
+        combo->setCurrentIndex(state.list(k).item);
+    }
+    const QString count = fromCore(state.countText());
+    if (Edit1->text() != count) {
+        const QSignalBlocker quiet(Edit1);
+        Edit1->setText(count);
+    }
+    QStringList lines;
+    for (const std::string& line : state.log()) lines << fromCore(line);
+    const QString log = lines.join(QLatin1Char('\n'));
+    if (Memo1->toPlainText() != log) Memo1->setPlainText(log);
+}
+
+void TForm1::FormCreate() { BlinkPhase = 0; }
+
+void TForm1::BitBtn1Click() {
+    editor_.scan([this]() -> std::optional<std::string> {
+        if (!BrowseForFolder1->Execute()) return std::nullopt;
+        return QFile::encodeName(BrowseForFolder1->Path).toStdString();
+    });
+}
+
+void TForm1::Edit1Change() { editor_.state().setCountText(Edit1->text().toStdString()); }
+
+void TForm1::BitBtn2Click() { editor_.write(); }
+
+void TForm1::BitBtn3Click() {
+    if (!Form2) return;
+    Form2->showAbout();
+}
+
+void TForm1::BitBtn4Click() { QApplication::quit(); }
+
+void TForm1::Timer1Timer() {
+    Memo1->setVisible(!CheckBox1->isChecked());
+    if (!editor_.state().movieIfoFile().empty()) BitBtn2->setEnabled(true);
+}
+
+void TForm1::Timer2Timer() {
+    const bool noMovie = editor_.state().movieIfoFile().empty();
+    if (BlinkPhase == 2) BlinkPhase = 0;
+    if (BlinkPhase == 1) {
+        if (noMovie) setTextColour(BitBtn1, Qt::black);
+        BlinkPhase = 2;
+    }
+    if (BlinkPhase == 0) {
+        if (noMovie) setTextColour(BitBtn1, Qt::red);
+        BlinkPhase = 1;
+    }
+    if (!noMovie) setTextColour(BitBtn1, Qt::black);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QApplication::quit();
+}
+
+}  // namespace gui

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "editing/editor.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace gui {
+
+class TBrowseForFolder;
+class TEdit;
+
+// 0, 1, 2: where the folder button's blinking stands.
+extern int BlinkPhase;
+
+// The main window: the editor's log, language lists and count field, and the buttons that
+// run the scan, the write, the About window and the exit. The widgets mirror the editor's
+// state and hand the user's edits to it.
+class TForm1 : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    editing::Editor& editor() { return editor_; }
+
+    QGroupBox* GroupBox1;
+    QLabel* Label2;
+    QGroupBox* GroupBox2;
+    QLabel* Label1;
+    QPlainTextEdit* Memo1;
+    QCheckBox* CheckBox1;
+    QPushButton* BitBtn1;
+    QGroupBox* GroupBox3;
+    QLabel *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10;
+    QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4, *ComboBox5, *ComboBox6, *ComboBox7,
+        *ComboBox8;
+    QLabel* Label11;
+    TEdit* Edit1;
+    QPushButton* BitBtn2;
+    QPushButton* BitBtn3;
+    QPushButton* BitBtn4;
+    TBrowseForFolder* BrowseForFolder1;
+    QTimer* Timer1;
+    QTimer* Timer2;
+
+    // ComboBox1 … ComboBox8.
+    std::array<QComboBox*, 8> comboBoxes() const;
+
+    void FormCreate();
+    void BitBtn1Click();
+    void Edit1Change();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void Timer1Timer();
+    void Timer2Timer();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void createControls();
+    void bindEvents();
+    void mirrorState();
+
+    editing::Editor editor_;
+};
+
+extern TForm1* Form1;
+
+}  // namespace gui

@@ -1,0 +1,118 @@
+#include "folder_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "BrwsFldr.h"
+#include "form_layout.h"
+
+namespace gui {
+
+TFolderDialog::TFolderDialog(TBrowseForFolder& owner, QWidget* parent)
+    : QDialog(parent), owner_(owner) {
+    setWindowTitle(QStringLiteral("Обзор папок"));
+    setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(this);
+
+    if (!owner.Title.isEmpty()) {
+        auto* title = new QLabel(owner.Title, this);
+        title->setObjectName(QStringLiteral("titleLabel"));
+        title->setWordWrap(true);
+        layout->addWidget(title);
+    }
+    if (!owner.StatusText.isEmpty() && !owner.NewDialogStyle) {
+        status_ = new QLabel(owner.StatusText, this);
+        status_->setObjectName(QStringLiteral("statusText"));
+        layout->addWidget(status_);
+    }
+
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setRootPath(QDir::rootPath());
+    tree_ = new QTreeView(this);
+    tree_->setObjectName(QStringLiteral("folderTree"));
+    tree_->setModel(model_);
+    tree_->setHeaderHidden(true);
+    for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
+    layout->addWidget(tree_, 1);
+
+    if (owner.EditBox) {
+        edit_ = new QLineEdit(this);
+        edit_->setObjectName(QStringLiteral("editBox"));
+        layout->addWidget(edit_);
+    }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    ok_->setObjectName(QStringLiteral("okButton"));
+    ok_->setText(QStringLiteral("ОК"));
+    ok_->setEnabled(false);
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setText(QStringLiteral("Отмена"));
+    QPushButton* home =
+        buttons->addButton(QStringLiteral("Домашняя папка"), QDialogButtonBox::ResetRole);
+    home->setObjectName(QStringLiteral("homeButton"));
+    connect(home, &QPushButton::clicked, this, [this] { select(QDir::homePath()); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TFolderDialog::selectionChanged);
+
+    const QSize size(scaled(320), scaled(360));
+    if (owner.NewDialogStyle) {
+        resize(size);
+    } else {
+        setFixedSize(size);
+    }
+
+    // Ready before it is shown: the remembered folder selected, then placed.
+    if (!owner.Path.isEmpty()) select(owner.Path);
+    if (parent) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(parent->window()->frameGeometry().center());
+        move(frame.topLeft());
+    } else {
+        centreOnScreen(this);
+    }
+    owner_.placing(this);
+}
+
+void TFolderDialog::select(const QString& path) {
+    const QModelIndex index = model_->index(path);
+    if (!index.isValid()) return;
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+}
+
+void TFolderDialog::selectionChanged() {
+    selected_ = model_->filePath(tree_->currentIndex());
+    if (edit_) edit_->setText(QFileInfo(selected_).fileName());
+    bool enableOk = false;
+    owner_.selectionChanged(this, selected_, enableOk);
+    ok_->setEnabled(enableOk);
+}
+
+QString TFolderDialog::chosenPath() const {
+    if (edit_) {
+        // A folder typed in the edit box, relative to the selected one, wins when it exists.
+        const QString typed = edit_->text();
+        if (!typed.isEmpty() && typed != QFileInfo(selected_).fileName()) {
+            const QString path = QDir(selected_).absoluteFilePath(typed);
+            if (QFileInfo(path).isDir()) return QDir::cleanPath(path);
+        }
+    }
+    return selected_;
+}
+
+}  // namespace gui

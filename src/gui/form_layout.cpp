@@ -1,0 +1,54 @@
+#include "form_layout.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+namespace gui {
+
+double layoutScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() / 96.0 : 1.0;
+}
+
+int scaled(int pixels) { return static_cast<int>(std::lround(pixels * layoutScale())); }
+
+QFont sansFont(int pixelHeight, bool bold) {
+    QFont font;
+    // A sans serif as narrow as the one the windows were designed with, where there is one.
+    font.setFamilies(
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Sans Serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(scaled(pixelHeight));
+    font.setBold(bold);
+    return font;
+}
+
+QFont namedFont(const QString& family, int pixelHeight, bool bold) {
+    QFont font = sansFont(pixelHeight, bold);
+    QStringList families = font.families();
+    families.prepend(family);
+    font.setFamilies(families);
+    return font;
+}
+
+void place(QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(scaled(left), scaled(top), scaled(width), scaled(height));
+}
+
+void fixDialogBorder(QWidget* window, int clientWidth, int clientHeight) {
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    window->setFixedSize(scaled(clientWidth), scaled(clientHeight));
+}
+
+void centreOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+}  // namespace gui

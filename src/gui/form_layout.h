@@ -1,0 +1,32 @@
+#pragma once
+
+// Lays windows out the way their designer drew them: positions and sizes in pixels at 96 dpi,
+// scaled in proportion on screens with other metrics.
+
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+namespace gui {
+
+// The factor from 96-dpi pixels to this screen's.
+double layoutScale();
+int scaled(int pixels);
+
+// The platform's sans serif at a pixel height (the designer's negative font height).
+QFont sansFont(int pixelHeight, bool bold = false);
+// A named family, falling back to the sans serif.
+QFont namedFont(const QString& family, int pixelHeight, bool bold = false);
+
+// Puts `widget` at (left, top) of its parent's client area with the given size.
+void place(QWidget* widget, int left, int top, int width, int height);
+
+// A window with a fixed dialog border: a client area of the given size, a close box, no
+// resizing and no minimise or maximise box.
+void fixDialogBorder(QWidget* window, int clientWidth, int clientHeight);
+
+// Centres a window on the screen it is on.
+void centreOnScreen(QWidget* window);
+
+}  // namespace gui

@@ -1,0 +1,18 @@
+#include "sample_disc.h"
+
+namespace fixtures {
+
+Disc sampleDisc() {
+    Disc disc;
+    disc.upperCase = true;
+    TitleSet menu;
+    menu.minutes = 0x02;
+    TitleSet movie;
+    movie.hours = 0x01;
+    movie.minutes = 0x45;
+    movie.streams = {{"ru"}, {"en"}, {""}};
+    disc.titleSets = {menu, movie};
+    return disc;
+}
+
+}  // namespace fixtures
