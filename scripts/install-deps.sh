@@ -6,6 +6,7 @@ packages=(
     g++ cmake make pkg-config
     libgtest-dev libcli11-dev nlohmann-json3-dev
     qt6-base-dev fonts-liberation2
+    ffmpeg dvdauthor lsdvd libdvdread-dev libdvdnav-dev
     e2fsprogs
 )
 

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "disc_builder.h"
 #include "editing/count_rule.h"
 #include "editing/write.h"
+#include "run_command.h"
 #include "temp_folder.h"
 
 namespace {
@@ -15,11 +14,7 @@ using fixtures::Bytes;
 using fixtures::Disc;
 using nlohmann::json;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using CliRun = fixtures::CommandResult;
 
 class Cli : public ::testing::Test {
   protected:
@@ -33,16 +28,9 @@ class Cli : public ::testing::Test {
         fixtures::writeDisc(disc, folder.path());
     }
 
-    // Runs trovik-cli with `args` (words without blanks), capturing both streams.
+    // Runs trovik-cli with `args` (words without blanks).
     CliRun cli(const std::string& args) {
-        const std::string out = output.file("out"), err = output.file("err");
-        const std::string command = std::string(TROVIK_CLI) + " " + args + " >" + out + " 2>" + err;
-        const int raw = std::system(command.c_str());
-        const auto text = [](const std::string& path) {
-            const Bytes bytes = fixtures::readFile(path);
-            return std::string(bytes.begin(), bytes.end());
-        };
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text(out), text(err)};
+        return fixtures::runCommand(std::string(TROVIK_CLI) + " " + args);
     }
 
     Bytes disc() const {
@@ -55,7 +43,6 @@ class Cli : public ::testing::Test {
     }
 
     fixtures::TempFolder folder;
-    fixtures::TempFolder output;
 };
 
 TEST_F(Cli, PrintsTheScanInTheProgramsTexts) {
@@ -98,12 +85,13 @@ TEST_F(Cli, EditsAndWritesWithJsonReport) {
 
 TEST_F(Cli, FailuresAndRefusalsExitOneAndChangeNothing) {
     const Bytes before = disc();
+    const fixtures::TempFolder empty;
     struct Case {
         std::string args;
         std::string message;
     };
     const Case cases[] = {
-        {output.path(), "File not found."},
+        {empty.path(), "File not found."},
         {folder.path() + " --count 9 --write", editing::kRefuseCount + "."},
         {folder.path() + " --count x --write", "'x' is not a valid integer value."},
     };

@@ -1,0 +1,86 @@
+// An independent reader of a DVD-Video folder's audio streams, through libdvdread. For each
+// title set it prints the stream count and language codes as the title set's information
+// file states them and as the Video Manager's attribute table states them:
+//
+//   vts 1 2 en de        (title set 1: 2 streams, "en" and "de")
+//   vmg 1 2 en de
+//   warning: <what libdvdread complained about>
+//
+// A code is "-" when both bytes are zero, and followed by "?" when its language-type bits
+// do not say that a code is given (players then ignore it).
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> warnings;
+
+void collect(void*, dvd_logger_level_t level, const char* format, va_list args) {
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    const std::string message = text;
+    // Notices about the missing css library and device names say nothing about structure.
+    for (const char* noise : {"css", "CSS", "device", "Encrypted", "encrypted"}) {
+        if (message.find(noise) != std::string::npos) return;
+    }
+    if (level <= DVD_LOGGER_LEVEL_WARN) warnings.push_back(message);
+}
+
+std::string code(const audio_attr_t& attr) {
+    if (attr.lang_code == 0) return "-";
+    std::string letters{static_cast<char>(attr.lang_code >> 8),
+                        static_cast<char>(attr.lang_code & 0xFF)};
+    return attr.lang_type == 1 ? letters : letters + "?";
+}
+
+void print(const char* source, int n, int count, const audio_attr_t* attrs) {
+    std::printf("%s %d %d", source, n, count);
+    for (int k = 0; k < count && k < 8; ++k) std::printf(" %s", code(attrs[k]).c_str());
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: dvd_audio_reader FOLDER\n");
+        return 2;
+    }
+    const dvd_logger_cb logger = {collect};
+    dvd_reader_t* dvd = DVDOpen2(nullptr, &logger, argv[1]);
+    if (!dvd) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return 1;
+    }
+    ifo_handle_t* vmg = ifoOpen(dvd, 0);
+    if (!vmg) {
+        std::fprintf(stderr, "cannot read the Video Manager\n");
+        return 1;
+    }
+    const bool haveTable = ifoRead_VTS_ATRT(vmg) != 0;
+    const int titleSets = vmg->vmgi_mat->vmg_nr_of_title_sets;
+    for (int n = 1; n <= titleSets; ++n) {
+        ifo_handle_t* vts = ifoOpen(dvd, n);
+        if (vts) {
+            print("vts", n, vts->vtsi_mat->nr_of_vts_audio_streams, vts->vtsi_mat->vts_audio_attr);
+            ifoClose(vts);
+        } else {
+            std::printf("vts %d unreadable\n", n);
+        }
+        if (haveTable && n <= vmg->vts_atrt->nr_of_vtss) {
+            const vts_attributes_t& record = vmg->vts_atrt->vts[n - 1];
+            print("vmg", n, record.nr_of_vtstt_audio_streams, record.vtstt_audio_attr);
+        }
+    }
+    ifoClose(vmg);
+    DVDClose(dvd);
+    for (const std::string& warning : warnings) std::printf("warning: %s\n", warning.c_str());
+    return 0;
+}

@@ -1,0 +1,152 @@
+// Edits DVD-Video folders made by ffmpeg and dvdauthor, then reads them back with readers
+// that share no code with the program: libdvdread (dvd_audio_reader) and lsdvd.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "disc_builder.h"
+#include "editing/editor.h"
+#include "run_command.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, fixtures::Bytes>;
+
+Files readFolder(const std::string& folder) {
+    Files files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = fixtures::readFile(entry.path().string());
+    }
+    return files;
+}
+
+class RealDisc : public ::testing::Test {
+  protected:
+    // Works on a copy of the disc `name`.
+    void use(const std::string& name) {
+        disc = work.file("VIDEO_TS");
+        fs::copy(std::string(TROVIK_REAL_DISCS) + "/" + name + "/VIDEO_TS", disc);
+        before = readFolder(disc);
+    }
+
+    // What libdvdread reads from the information files, and from the backups alone.
+    static std::string readBack(const std::string& folder) {
+        const fixtures::CommandResult result =
+            fixtures::runCommand(std::string(TROVIK_READER) + " " + folder);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+    std::string readBackups() {
+        const std::string copy = work.file("backups/VIDEO_TS");
+        fs::create_directories(copy);
+        for (const auto& [name, bytes] : readFolder(disc)) {
+            if (name.ends_with(".BUP"))
+                fixtures::writeFile(copy + "/" + name.substr(0, 9) + "IFO", bytes);
+        }
+        return readBack(copy);
+    }
+
+    // lsdvd's account of one title: "N code code …".
+    std::string lsdvdAudio(int title) {
+        const fixtures::CommandResult result = fixtures::runCommand("lsdvd -a " + disc);
+        std::istringstream lines(result.out);
+        std::string line, audio;
+        bool inTitle = false;
+        const std::regex titleLine(R"(^Title: (\d+),.*Audio streams: (\d+))");
+        const std::regex audioLine(R"(^\s+Audio: \d+, Language: (\S+))");
+        std::smatch match;
+        while (std::getline(lines, line)) {
+            if (std::regex_search(line, match, titleLine)) {
+                inTitle = std::stoi(match[1]) == title;
+                if (inTitle) audio = std::to_string(std::stoi(match[2]));
+            } else if (inTitle && std::regex_search(line, match, audioLine)) {
+                audio += " " + match[1].str();
+            }
+        }
+        return audio;
+    }
+
+    void editWithCore(const std::string& count, const std::map<int, int>& items) {
+        editing::Editor editor([](const std::string& message) { ADD_FAILURE() << message; });
+        editor.scan([this] { return std::optional<std::string>(disc); });
+        editor.state().setCountText(count);
+        for (const auto& [k, item] : items) editor.state().selectItem(k, item);
+        editor.write();
+    }
+
+    // The files that an edit may change; everything else must stay as it was.
+    void expectOnlyInformationFilesChanged(const std::vector<std::string>& changed) {
+        const Files after = readFolder(disc);
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [name, bytes] : before) {
+            const bool mayChange = std::find(changed.begin(), changed.end(), name) != changed.end();
+            if (!mayChange) EXPECT_EQ(after.at(name), bytes) << name;
+            EXPECT_EQ(after.at(name).size(), bytes.size()) << name;
+        }
+        for (const auto& [name, bytes] : after) {
+            if (name.ends_with(".IFO"))
+                EXPECT_EQ(bytes, after.at(name.substr(0, 9) + "BUP")) << name;
+        }
+    }
+
+    fixtures::TempFolder work;
+    std::string disc;
+    Files before;
+};
+
+TEST_F(RealDisc, ReadersSeeTheDiscAsAuthored) {
+    use("three-sets");
+    EXPECT_EQ(readBack(disc),
+              "vts 1 1 en\nvmg 1 1 en\nvts 2 3 - - -\nvmg 2 3 - - -\nvts 3 2 de -\nvmg 3 2 de -\n");
+}
+
+TEST_F(RealDisc, LanguagesOnStreamsThatHadNone) {
+    use("three-sets");
+    editWithCore("3", {{1, editing::kRussian}, {2, editing::kEnglish}, {3, editing::kRussian}});
+    const std::string expected =
+        "vts 1 1 en\nvmg 1 1 en\nvts 2 3 ru en ru\nvmg 2 3 ru en ru\nvts 3 2 de -\nvmg 3 2 de -\n";
+    EXPECT_EQ(readBack(disc), expected);
+    EXPECT_EQ(readBackups(), expected);
+    EXPECT_EQ(lsdvdAudio(2), "3 ru en ru");
+    expectOnlyInformationFilesChanged(
+        {"VTS_02_0.IFO", "VTS_02_0.BUP", "VIDEO_TS.IFO", "VIDEO_TS.BUP"});
+}
+
+TEST_F(RealDisc, ReducedCount) {
+    use("three-sets");
+    editWithCore("2", {{1, editing::kRussian}});
+    const std::string expected =
+        "vts 1 1 en\nvmg 1 1 en\nvts 2 2 ru -\nvmg 2 2 ru -\nvts 3 2 de -\nvmg 3 2 de -\n";
+    EXPECT_EQ(readBack(disc), expected);
+    EXPECT_EQ(readBackups(), expected);
+    EXPECT_EQ(lsdvdAudio(2), "2 ru xx");
+    expectOnlyInformationFilesChanged(
+        {"VTS_02_0.IFO", "VTS_02_0.BUP", "VIDEO_TS.IFO", "VIDEO_TS.BUP"});
+}
+
+TEST_F(RealDisc, CountAsDeclaredAndNoLanguageChangesNoByte) {
+    use("three-sets");
+    editWithCore("3", {});
+    expectOnlyInformationFilesChanged({});
+}
+
+TEST_F(RealDisc, OtherLanguagesReplacedThroughTheCli) {
+    use("two-langs");
+    const fixtures::CommandResult result = fixtures::runCommand(
+        std::string(TROVIK_CLI) + " " + disc + " --lang 1=en --lang 2=ru --write");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string expected = "vts 1 2 en ru\nvmg 1 2 en ru\n";
+    EXPECT_EQ(readBack(disc), expected);
+    EXPECT_EQ(readBackups(), expected);
+    EXPECT_EQ(lsdvdAudio(1), "2 en ru");
+    expectOnlyInformationFilesChanged(
+        {"VTS_01_0.IFO", "VTS_01_0.BUP", "VIDEO_TS.IFO", "VIDEO_TS.BUP"});
+}
+
+}  // namespace
