@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, configures, builds, runs CTest.
+# The whole test suite: installs what is missing, then builds and runs every test twice: a
+# plain build, and a clang build under AddressSanitizer and UndefinedBehaviorSanitizer that
+# also runs the fuzzers for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
+jobs=$(nproc)
 
 scripts/install-deps.sh
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DTROVIK_SANITIZE=ON -DTROVIK_FUZZ=ON
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs"

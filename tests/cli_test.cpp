@@ -112,7 +112,7 @@ TEST_F(Cli, FailuresAndRefusalsExitOneAndChangeNothing) {
 }
 
 TEST_F(Cli, UsageErrorsExitTwo) {
-    for (const std::string args :
+    for (const std::string& args :
          {std::string(), "--lang 9=ru " + folder.path(), "--lang 1=de " + folder.path(),
           "--lang 1 " + folder.path(), "--bogus " + folder.path()}) {
         SCOPED_TRACE(args);

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace fixtures {
@@ -14,11 +13,9 @@ constexpr std::size_t kSector = 2048;
 constexpr std::size_t kPgcSize = 236;
 constexpr std::size_t kRecordSize = 780;  // 8 header bytes + VTSI_MAT bytes 256 … 1027
 
-// Background bytes: never zero, so that a stray zero write shows.
 Bytes filled(std::size_t size) {
     Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>((i * 31 + 7) % 255 + 1);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = backgroundByte(i);
     return bytes;
 }
 
@@ -44,6 +41,16 @@ std::string cased(const Disc& disc, std::string name) {
 }
 
 }  // namespace
+
+std::uint8_t backgroundByte(std::size_t position) {
+    return static_cast<std::uint8_t>((position * 31 + 7) % 255 + 1);
+}
+
+Disc discWith(std::vector<TitleSet> titleSets) {
+    Disc disc;
+    disc.titleSets = std::move(titleSets);
+    return disc;
+}
 
 std::array<std::uint8_t, 8> audioEntry(const Stream& stream, int k) {
     const auto code = [&](std::size_t i) {
@@ -154,9 +161,13 @@ void writeDisc(const Disc& disc, const std::string& folder) {
 }
 
 Bytes readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read " + path);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    Bytes bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return bytes;
 }
 
 void writeFile(const std::string& path, const Bytes& bytes) {

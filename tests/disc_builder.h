@@ -33,6 +33,12 @@ struct Disc {
     bool upperCase = false;
 };
 
+Disc discWith(std::vector<TitleSet> titleSets);
+
+// The builder's background: the byte at `position` of a file wherever no structure lies.
+// Never zero, so that a stray zero write shows.
+std::uint8_t backgroundByte(std::size_t position);
+
 // The audio attribute entry of stream k (1 … 8) as the builder lays it out: every byte but the
 // code is distinct, so a stray write shows.
 std::array<std::uint8_t, 8> audioEntry(const Stream& stream, int k);

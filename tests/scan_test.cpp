@@ -161,7 +161,7 @@ TEST_F(Scan, FailureInANewFolderKeepsThePreviousMovie) {
 }
 
 TEST_F(Scan, FolderThatCannotBeEnteredLeavesTheCurrentFolder) {
-    scanDisc(Disc{{playing(0x01, 0x00, {{"ru"}})}});
+    scanDisc(fixtures::discWith({playing(0x01, 0x00, {{"ru"}})}));
     scanFails(folder.file("missing"), "File not found");
     EXPECT_EQ(state().currentFolder(), folder.path());
 }
@@ -187,14 +187,14 @@ TEST_F(Scan, TruncatedTitleSetIsReadBeyondEnd) {
 }
 
 TEST_F(Scan, ReadOnlyDiscIsAccessDenied) {
-    writeDisc(Disc{{playing(0x01, 0x00)}}, folder.path());
+    writeDisc(fixtures::discWith({playing(0x01, 0x00)}), folder.path());
     fixtures::ImmutableFile guard(folder.file("video_ts.ifo"));
     if (!guard.available()) GTEST_SKIP() << "no immutable flag here";
     scanFails(folder.path(), "File access denied");
 }
 
 TEST_F(Scan, CancelResetsOnlyTheLists) {
-    scanDisc(Disc{{playing(0x01, 0x00, {{"ru"}, {"en"}})}});
+    scanDisc(fixtures::discWith({playing(0x01, 0x00, {{"ru"}, {"en"}})}));
     const Lines log = state().log();
     cancelScan();
     EXPECT_EQ(enabledLists(), "00000000");

@@ -197,7 +197,7 @@ TEST_F(Write, RefusesAfterAScanThatFailedOrFoundNoMovie) {
     expectRefused(editing::kRefuseNoMovie);
 
     fixtures::TempFolder silent;
-    fixtures::writeDisc(Disc{{movie({{"de"}}, 0x00)}}, silent.path());
+    fixtures::writeDisc(fixtures::discWith({movie({{"de"}}, 0x00)}), silent.path());
     scan(silent.path());
     EXPECT_EQ(state().movieIfoFile(), "");
     expectRefused(editing::kRefuseNoMovie);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <exception>
 
 namespace gui {
 
@@ -16,6 +17,9 @@ class TApplication : public QApplication {
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Shows the exception that ended a handler in the error box.
+    void HandleException(std::exception_ptr error);
+
     // The error box: error icon, OK button, the message with a final "." where due.
     void ShowException(const QString& message);
     // A box with no icon and an OK button, centred on the screen.
@@ -27,5 +31,19 @@ class TApplication : public QApplication {
 
 // The running application object.
 TApplication* Application();
+
+// Connects `signal` to a handler of `receiver`. An exception that ends the handler goes to the
+// application object here, at the slot, rather than unwinding through Qt's event delivery,
+// whose frames would skip their clean-up.
+template <typename Sender, typename Signal, typename Receiver, typename Handler>
+void connectHandler(Sender* sender, Signal signal, Receiver* receiver, Handler handler) {
+    QObject::connect(sender, signal, receiver, [receiver, handler] {
+        try {
+            (receiver->*handler)();
+        } catch (...) {
+            Application()->HandleException(std::current_exception());
+        }
+    });
+}
 
 }  // namespace gui

@@ -141,18 +141,18 @@ void TForm1::createControls() {
 
 void TForm1::bindEvents() {
     editor_.state().onChange = [this] { mirrorState(); };
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connectHandler(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+    connectHandler(Edit1, &QLineEdit::textChanged, this, &TForm1::Edit1Change);
+    connectHandler(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connectHandler(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
+    connectHandler(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
     const auto combos = comboBoxes();
     for (int k = 1; k <= 8; ++k) {
         connect(combos[k - 1], &QComboBox::activated, this,
                 [this, k](int item) { editor_.state().selectItem(k, item); });
     }
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connectHandler(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connectHandler(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     Timer1->start();
     Timer2->start();
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "TApplication.h"
 #include "form_layout.h"
 #include "rx_label.h"
 
@@ -49,8 +50,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
         make<TRxLabel>(GroupBox1, "RxLabel1", QString::fromLatin1(kHomePage), 50, 132, 241, 13);
     Button1 = make<QPushButton>(GroupBox1, "Button1", QStringLiteral("Закрыть"), 138, 162, 75, 25);
 
-    connect(RxLabel1, &TRxLabel::clicked, this, &TForm2::RxLabel1Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connectHandler(RxLabel1, &TRxLabel::clicked, this, &TForm2::RxLabel1Click);
+    connectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 
 void TForm2::showAbout() {

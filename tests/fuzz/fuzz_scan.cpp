@@ -1,0 +1,36 @@
+// The scan on folders built from fuzzed bytes: it must never crash, never write, and leave a
+// state that agrees with itself.
+
+#include <cstdlib>
+
+#include "editing/conversions.h"
+#include "editing/editor.h"
+#include "fuzz_disc.h"
+#include "ifo/io_error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static fuzzing::Workspace workspace;
+    const fuzzing::DecodedDisc disc = fuzzing::decode(data, size);
+    workspace.fill(disc.files);
+
+    editing::Editor editor([](const std::string&) {});
+    try {
+        editor.scan([] { return std::optional<std::string>(workspace.path()); });
+    } catch (const ifo::IoError&) {
+    } catch (const editing::ConversionError&) {
+    }
+
+    if (!workspace.holds(disc.files)) std::abort();  // the scan wrote
+    const editing::EditorState& state = editor.state();
+    if (state.scanComplete()) {
+        if (state.movieIfoFile().empty()) std::abort();
+        const int streams = editing::StrToInt(state.countText());
+        if (streams < 0 || streams > 255) std::abort();
+        if (streams >= 1 && streams <= 8) {
+            for (int k = 1; k <= 8; ++k) {
+                if (state.list(k).enabled != (k <= streams)) std::abort();
+            }
+        }
+    }
+    return 0;
+}
