@@ -7,7 +7,7 @@ packages=(
     libgtest-dev libcli11-dev nlohmann-json3-dev
     qt6-base-dev fonts-liberation2
     ffmpeg dvdauthor lsdvd libdvdread-dev libdvdnav-dev
-    e2fsprogs
+    e2fsprogs iso-codes
 )
 
 missing=()

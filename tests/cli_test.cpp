@@ -52,8 +52,11 @@ TEST_F(Cli, PrintsTheScanInTheProgramsTexts) {
     EXPECT_NE(run.out.find("Стартую...\nПолный путь к выбранной папке:\n" + folder.path() + "\n"),
               std::string::npos);
     EXPECT_NE(run.out.find("VTS сет с фильмом: 01\n"), std::string::npos);
-    EXPECT_NE(run.out.find("Аудио дорожка № 2, язык: Английский\n"), std::string::npos);
-    EXPECT_NE(run.out.find("Аудио дорожка № 4, язык: Не задан (недоступна)\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 1, язык: Не задан, на диске: de\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 2, язык: Английский, на диске: en\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 4, язык: Не задан, на диске: не задан (недоступна)\n"),
+              std::string::npos);
     EXPECT_NE(run.out.find("Количество реальных звуковых дорожек в фильме: 3\n"),
               std::string::npos);
 }
@@ -69,9 +72,12 @@ TEST_F(Cli, EditsAndWritesWithJsonReport) {
     EXPECT_EQ(report["written"], true);
     EXPECT_TRUE(report["error"].is_null());
     ASSERT_EQ(report["lists"].size(), 8u);
-    EXPECT_EQ(report["lists"][0], json({{"enabled", true}, {"item", 1}}));
-    EXPECT_EQ(report["lists"][1], json({{"enabled", true}, {"item", 0}}));
-    EXPECT_EQ(report["lists"][2], json({{"enabled", false}, {"item", 0}}));
+    EXPECT_EQ(report["lists"][0],
+              json({{"enabled", true}, {"item", 1}, {"code", "de"}, {"chosenCode", nullptr}}));
+    EXPECT_EQ(report["lists"][1],
+              json({{"enabled", true}, {"item", 0}, {"code", "en"}, {"chosenCode", nullptr}}));
+    EXPECT_EQ(report["lists"][2],
+              json({{"enabled", false}, {"item", 0}, {"code", nullptr}, {"chosenCode", nullptr}}));
     EXPECT_EQ(report["log"].back(), "VTS сет с фильмом: 01");
 
     const Bytes vts = fixtures::readFile(folder.file("VTS_01_0.IFO"));
@@ -111,10 +117,27 @@ TEST_F(Cli, FailuresAndRefusalsExitOneAndChangeNothing) {
     EXPECT_EQ(run.err, editing::kCountPrompt + "\n");
 }
 
+TEST_F(Cli, AnyIsoCodeIsWritten) {
+    const CliRun run = cli("--json " + folder.path() + " --lang 1=fi --lang 2=ja --write");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["lists"][0]["chosenCode"], "fi");
+    const json again = json::parse(cli("--json " + folder.path()).out);
+    EXPECT_EQ(again["lists"][0]["code"], "fi");
+    EXPECT_EQ(again["lists"][1]["code"], "ja");
+    EXPECT_EQ(again["lists"][2]["code"], nullptr);
+
+    // A code the list does not know is refused before anything is read or written.
+    const Bytes before = disc();
+    const CliRun refused = cli(folder.path() + " --lang 1=qq --write");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("not a two-letter ISO 639-1 language code"), std::string::npos);
+    EXPECT_EQ(disc(), before);
+}
+
 TEST_F(Cli, UsageErrorsExitTwo) {
-    for (const std::string& args :
-         {std::string(), "--lang 9=ru " + folder.path(), "--lang 1=de " + folder.path(),
-          "--lang 1 " + folder.path(), "--bogus " + folder.path()}) {
+    for (const std::string& args : {std::string(), "--lang 9=ru " + folder.path(),
+                                    "--lang 1=zz " + folder.path(), "--lang 1=DE " + folder.path(),
+                                    "--lang 1 " + folder.path(), "--bogus " + folder.path()}) {
         SCOPED_TRACE(args);
         const CliRun run = cli(args);
         EXPECT_EQ(run.status, 2);

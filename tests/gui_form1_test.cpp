@@ -181,6 +181,7 @@ TEST_F(MainWindow, WritesThroughTheWriteButton) {
     expected[526] = 'e';
     expected[527] = 'n';
     std::fill(expected.begin() + 532, expected.begin() + 580, 0);
+    std::fill(expected.begin() + 4112 + 12 + 4, expected.begin() + 4112 + 28, 0);
     EXPECT_EQ(fixtures::readFile(folder.file("VTS_01_0.IFO")), expected);
     EXPECT_EQ(fixtures::readFile(folder.file("VTS_01_0.BUP")), expected);
 }

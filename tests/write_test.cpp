@@ -94,6 +94,7 @@ TEST_F(Write, StoresLanguagesAndCountAndClearsRemovedStreams) {
     expected.title(518, kEn);
     expected.title(526, kRu);
     expected.title(532, zeros(48));
+    expected.title(4112 + 12 + 4, zeros(12));  // the chain's control entries 3 … 8
     EXPECT_EQ(files(), expected);
 
     // Writing the same selections again changes nothing more.
@@ -285,8 +286,99 @@ TEST_F(Write, PlanRecordsTheStepsInTheirOrder) {
         expected.push_back({kTitleSet, p, {0}});
         expected.push_back({kTitleSetBackup, p, {0}});
     }
+    expected.push_back({kTitleSet, 4112 + 14, zeros(14)});
+    expected.push_back({kTitleSetBackup, 4112 + 14, zeros(14)});
     EXPECT_EQ(plan.patches(), expected);
     EXPECT_EQ(files(), before);
+}
+
+// Program chains laid out by the builder: at sector `sector`, each chain 236 bytes long.
+std::uint64_t chainAt(std::uint32_t sector, int chains, int i) {
+    return sector * 2048 + 8 + 8 * chains + 236 * i;
+}
+
+class ProgramChains : public Write {
+  protected:
+    // A movie whose program chain table lies at `sector`; the scan still finds its playback
+    // time where it looks for it, in sector 2.
+    void loadChains(std::uint32_t sector, int chains) {
+        TitleSet ts = movie({{"de"}, {"fr"}, {"it"}});
+        ts.programChains = chains;
+        ts.pgcitSector = sector;
+        disc.titleSets = {ts};
+        fixtures::writeDisc(disc, folder.path());
+        for (const char* name : {"vts_01_0.ifo", "vts_01_0.bup"}) {
+            Bytes vts = fixtures::readFile(folder.file(name));
+            vts[4097] = 0;
+            vts[4108] = 0x02;
+            vts[4109] = 0x00;
+            fixtures::writeFile(folder.file(name), vts);
+        }
+        scan(folder.path());
+        ASSERT_EQ(state().movieIfoFile(), "vts_01_0.ifo");
+        name = "vts_01_0.";
+        record = fixtures::attributeRecord(disc, 1);
+        before = files();
+    }
+};
+
+TEST_F(ProgramChains, RemovedStreamsLeaveEveryChainOfTheTable) {
+    loadChains(3, 3);
+    state().setCountText("1");
+    editor.write();
+
+    DiscFiles expected = before;
+    expected.manager(record + 267, {1});
+    expected.manager(record + 276, zeros(56));
+    expected.title(515, {1});
+    expected.title(524, zeros(56));
+    for (int i = 0; i < 3; ++i) expected.title(chainAt(3, 3, i) + 14, zeros(14));
+    EXPECT_EQ(files(), expected);
+}
+
+TEST_F(ProgramChains, AllEightStreamsTouchNoChain) {
+    loadChains(2, 2);
+    state().setCountText("8");
+    editor.write();
+    DiscFiles expected = before;
+    expected.manager(record + 267, {8});
+    expected.title(515, {8});
+    EXPECT_EQ(files(), expected);
+}
+
+TEST_F(ProgramChains, TableOutsideTheFileIsRefused) {
+    struct Damage {
+        std::uint64_t at;
+        Bytes bytes;
+        const char* what;
+    };
+    const Damage damages[] = {
+        {204, {0x00, 0x00, 0x01, 0x00}, "the table's sector"},
+        {3 * 2048, {0xFF, 0xFF}, "the number of chains"},
+        {3 * 2048 + 8 + 8 + 4, {0x00, 0x01, 0x00, 0x00}, "the second chain's offset"},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        loadChains(3, 2);
+        for (const char* file : {"vts_01_0.ifo", "vts_01_0.bup"}) {
+            Bytes vts = fixtures::readFile(folder.file(file));
+            std::copy(damage.bytes.begin(), damage.bytes.end(),
+                      vts.begin() + static_cast<long>(damage.at));
+            fixtures::writeFile(folder.file(file), vts);
+        }
+        before = files();
+        state().setCountText("2");
+        expectRefused(editing::kRefuseDamagedChains + folder.file("vts_01_0.ifo"));
+        disc = Disc{};
+    }
+}
+
+TEST_F(ProgramChains, ShorterBackupIsRefused) {
+    loadChains(3, 2);
+    before.vtsBackup.resize(chainAt(3, 2, 1) + 20);
+    fixtures::writeFile(folder.file("vts_01_0.bup"), before.vtsBackup);
+    state().setCountText("2");
+    expectRefused(editing::kRefuseDamagedChains + folder.file("vts_01_0.bup"));
 }
 
 }  // namespace

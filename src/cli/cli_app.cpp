@@ -2,11 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "cli/language_codes.h"
 #include "cli/report.h"
 #include "editing/editor.h"
 #include "editing/message_text.h"
@@ -16,11 +17,11 @@ namespace cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: trovik-cli [--json] FOLDER [--count TEXT] [--lang K=ru|en|none]... [--write]";
+    "Usage: trovik-cli [--json] FOLDER [--count TEXT] [--lang K=CODE|none]... [--write]";
 
 struct LanguageChoice {
     int list;
-    int item;
+    std::string code;  // empty for "none"
 };
 
 class UsageError : public std::runtime_error {
@@ -28,16 +29,16 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-LanguageChoice parseLanguage(const std::string& text) {
-    static const std::map<std::string, int> items = {
-        {"none", editing::kNotSet}, {"ru", editing::kRussian}, {"en", editing::kEnglish}};
-    const auto equals = text.find('=');
-    if (equals != 1 || text[0] < '1' || text[0] > '8') {
+LanguageChoice parseLanguage(const std::string& text, const std::set<std::string>& codes) {
+    if (text.find('=') != 1 || text[0] < '1' || text[0] > '8') {
         throw UsageError("--lang " + text + ": K must be a list number from 1 to 8");
     }
-    const auto item = items.find(text.substr(2));
-    if (item == items.end()) throw UsageError("--lang " + text + ": use ru, en or none");
-    return {text[0] - '0', item->second};
+    const std::string code = text.substr(2);
+    if (code == "none") return {text[0] - '0', ""};
+    if (!codes.count(code)) {
+        throw UsageError("--lang " + text + ": not a two-letter ISO 639-1 language code");
+    }
+    return {text[0] - '0', code};
 }
 
 struct Options {
@@ -54,7 +55,11 @@ Outcome runEdits(editing::Editor& editor, const Options& options) {
         editor.scan([&] { return std::optional<std::string>(options.folder); });
         if (options.count) editor.state().setCountText(*options.count);
         for (const LanguageChoice& choice : options.languages) {
-            editor.state().selectItem(choice.list, choice.item);
+            if (choice.code.empty()) {
+                editor.state().selectItem(choice.list, editing::kNotSet);
+            } else {
+                editor.state().selectCode(choice.list, choice.code);
+            }
         }
         if (options.write) {
             editor.write();
@@ -84,9 +89,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                    "a number N from 1 to 8")
         ->type_name("TEXT");
     app.add_option("--lang", languages,
-                   "select the language of audio stream K (1 ... 8): ru, en or none "
-                   "(none leaves the stored code as it is); may be repeated")
-        ->type_name("K=ru|en|none");
+                   "set the language of audio stream K (1 ... 8) to CODE, a two-letter ISO 639-1 "
+                   "code (ru, en, de, ...), or none to leave the stored code as it is; may be "
+                   "repeated")
+        ->type_name("K=CODE|none");
     app.add_flag("--write", options.write,
                  "write the languages and the count into the title set's .ifo and .bup and "
                  "into video_ts.ifo and video_ts.bup");
@@ -97,7 +103,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 
     try {
         app.parse(argc, argv);
-        for (const std::string& text : languages) options.languages.push_back(parseLanguage(text));
+        if (!languages.empty()) {
+            const std::set<std::string> codes = loadLanguageCodes();
+            for (const std::string& text : languages) {
+                options.languages.push_back(parseLanguage(text, codes));
+            }
+        }
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return kExitOk;
@@ -107,6 +118,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     } catch (const UsageError& e) {
         err << kUsage << '\n' << e.what() << '\n';
         return kExitUsage;
+    } catch (const std::runtime_error& e) {
+        err << e.what() << '\n';
+        return kExitFailed;
     }
     options.folder = std::filesystem::absolute(options.folder).string();
 

@@ -9,7 +9,10 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     out << '\n';
     for (int k = 1; k <= editing::EditorState::kLists; ++k) {
         const editing::LanguageList& list = state.list(k);
-        out << "Аудио дорожка № " << k << ", язык: " << editing::kLanguageItemTexts.at(list.item)
+        out << "Аудио дорожка № " << k << ", язык: "
+            << (list.chosenCode.empty() ? editing::kLanguageItemTexts.at(list.item)
+                                        : list.chosenCode)
+            << ", на диске: " << (list.readCode.empty() ? "не задан" : list.readCode)
             << (list.enabled ? "" : " (недоступна)") << '\n';
     }
     out << "Количество реальных звуковых дорожек в фильме: " << state.countText() << '\n';
@@ -19,7 +22,13 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
 void printJson(std::ostream& out, const editing::EditorState& state, const Outcome& outcome) {
     nlohmann::json lists = nlohmann::json::array();
     for (const editing::LanguageList& list : state.lists()) {
-        lists.push_back({{"enabled", list.enabled}, {"item", list.item}});
+        const auto codeOrNull = [](const std::string& code) {
+            return code.empty() ? nlohmann::json(nullptr) : nlohmann::json(code);
+        };
+        lists.push_back({{"enabled", list.enabled},
+                         {"item", list.item},
+                         {"code", codeOrNull(list.readCode)},
+                         {"chosenCode", codeOrNull(list.chosenCode)}});
     }
     const nlohmann::json report = {
         {"log", state.log()},

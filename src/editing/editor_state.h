@@ -15,8 +15,13 @@ inline const std::array<std::string, 3> kLanguageItemTexts = {"Не задан",
 struct LanguageList {
     bool enabled = false;
     int item = kNotSet;
+    std::string readCode;    // the stream's code as the scan read it; empty for none (0/0)
+    std::string chosenCode;  // a code that no item stands for, chosen at item "Не задан"
     bool operator==(const LanguageList&) const = default;
 };
+
+// The code that the write stores for a list, or empty when it keeps the stream's code.
+std::string codeToWrite(const LanguageList& list);
 
 // What the main window shows and the actions work on: the eight language lists, the count
 // field, the log, the chosen title set and the folder the file names are relative to.
@@ -30,7 +35,12 @@ class EditorState {
     const LanguageList& list(int k) const { return lists_.at(k - 1); }
     const std::array<LanguageList, kLists>& lists() const { return lists_; }
     void setListEnabled(int k, bool enabled);
+    // Selecting an item drops a chosen code.
     void selectItem(int k, int item);
+    // Selects the item for "ru" or "en", or else item "Не задан" with `code` (two lower-case
+    // ASCII letters) chosen.
+    void selectCode(int k, const std::string& code);
+    void setReadCode(int k, const std::string& code);
 
     const std::string& countText() const { return countText_; }
     // Raises onCountTextChange only when the text differs from the one held.

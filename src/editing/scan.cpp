@@ -17,6 +17,7 @@ void resetLists(EditorState& state) {
     for (int k = 1; k <= EditorState::kLists; ++k) {
         state.setListEnabled(k, false);
         state.selectItem(k, kNotSet);
+        state.setReadCode(k, "");
     }
 }
 
@@ -50,6 +51,7 @@ void loadAudioStreams(EditorState& state) {
         const std::uint8_t c1 = vts.readByte(ifo::vtsLanguage(k));
         const std::uint8_t c2 = vts.readByte(ifo::vtsLanguage(k) + 1);
         if (c1 == 0 && c2 == 0) continue;
+        state.setReadCode(k, std::string{static_cast<char>(c1), static_cast<char>(c2)});
         state.setListEnabled(k, true);
         if (c1 == 'r' && c2 == 'u') state.selectItem(k, kRussian);
         if (c1 == 'e' && c2 == 'n') state.selectItem(k, kEnglish);

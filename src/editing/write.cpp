@@ -9,8 +9,6 @@ namespace editing {
 
 namespace {
 
-const std::array<std::string, 3> kLanguageCodes = {"", "ru", "en"};
-
 std::array<ifo::ByteFile, kWriteFiles> openFiles(const EditorState& state) {
     const std::string& folder = state.currentFolder();
     const std::string& movie = state.movieIfoFile();
@@ -43,8 +41,9 @@ class Recorder {
         for (int f = 0; f < kWriteFiles; ++f) sizes_[f] = files_[f].size();
     }
 
-    void put(WriteFile file, std::uint64_t position, std::vector<std::uint8_t> bytes) {
-        checkInside(file, position, bytes.size());
+    void put(WriteFile file, std::uint64_t position, std::vector<std::uint8_t> bytes,
+             const std::string& refusal = kRefuseDamaged) {
+        checkInside(file, position, bytes.size(), refusal);
         patches_.push_back({file, position, std::move(bytes)});
     }
 
@@ -52,8 +51,9 @@ class Recorder {
         put(file, position, {byte});
     }
 
-    std::uint8_t byteAt(WriteFile file, std::uint64_t position) {
-        checkInside(file, position, 1);
+    std::uint8_t byteAt(WriteFile file, std::uint64_t position,
+                        const std::string& refusal = kRefuseDamaged) {
+        checkInside(file, position, 1, refusal);
         for (auto patch = patches_.rbegin(); patch != patches_.rend(); ++patch) {
             if (patch->file == file && position >= patch->position &&
                 position < patch->position + patch->bytes.size()) {
@@ -75,11 +75,20 @@ class Recorder {
         putByte(file, code + 1, static_cast<std::uint8_t>(letters[1]));
     }
 
+    // A big-endian number of `bytes` bytes.
+    std::uint64_t numberAt(WriteFile file, std::uint64_t position, int bytes,
+                           const std::string& refusal) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = value << 8 | byteAt(file, position + i, refusal);
+        return value;
+    }
+
   private:
-    void checkInside(WriteFile file, std::uint64_t position, std::uint64_t count) const {
+    void checkInside(WriteFile file, std::uint64_t position, std::uint64_t count,
+                     const std::string& refusal) const {
         const std::uint64_t end = position + count;
         if (end < position || end > sizes_[file] || end > ifo::ByteFile::kPositionLimit) {
-            throw WriteRefused(kRefuseDamaged + files_[file].path());
+            throw WriteRefused(refusal + files_[file].path());
         }
     }
 
@@ -87,6 +96,25 @@ class Recorder {
     std::vector<Patch>& patches_;
     std::array<std::uint64_t, kWriteFiles> sizes_{};
 };
+
+// Players take the streams that a program chain may play from its audio stream control
+// table, not from the count alone: the entries of removed streams are cleared in every
+// chain of the title set, following the format's pointers.
+void clearRemovedStreamControls(Recorder& out, int count) {
+    if (count >= EditorState::kLists) return;
+    const std::string& refusal = kRefuseDamagedChains;
+    const std::uint64_t table =
+        out.numberAt(kTitleSet, ifo::kVtsProgramChainTableSector, 4, refusal) * ifo::kSectorSize;
+    const std::uint64_t chains = out.numberAt(kTitleSet, table, 2, refusal);
+    for (std::uint64_t i = 0; i < chains; ++i) {
+        const std::uint64_t chain =
+            table + out.numberAt(kTitleSet, ifo::chainOffsetPointer(table, i), 4, refusal);
+        const std::uint64_t from = ifo::chainAudioControl(chain, count + 1);
+        const std::vector<std::uint8_t> zeros(chain + ifo::kChainAudioControlEnd - from, 0);
+        out.put(kTitleSet, from, zeros, refusal);
+        out.put(kTitleSetBackup, from, zeros, refusal);
+    }
+}
 
 // R: where the title set's attribute record begins in video_ts.ifo.
 std::uint64_t attributeRecord(ifo::ByteFile& vmg, int titleSet) {
@@ -120,8 +148,8 @@ PlannedWrite PlannedWrite::prepare(const EditorState& state) {
         }
         out.putByte(kVmg, ifo::recordAudioCount(record), static_cast<std::uint8_t>(k));
         out.putByte(kVmgBackup, ifo::recordAudioCount(record), static_cast<std::uint8_t>(k));
-        if (list.item == kNotSet) continue;
-        const std::string& letters = kLanguageCodes.at(list.item);
+        const std::string letters = codeToWrite(list);
+        if (letters.empty()) continue;
         out.putLanguage(kTitleSet, ifo::vtsAudioEntry(k), ifo::vtsLanguage(k), letters);
         out.putLanguage(kTitleSetBackup, ifo::vtsAudioEntry(k), ifo::vtsLanguage(k), letters);
         out.putLanguage(kVmg, ifo::recordAudioEntry(record, k), ifo::recordLanguage(record, k),
@@ -136,6 +164,7 @@ PlannedWrite PlannedWrite::prepare(const EditorState& state) {
         out.putByte(kTitleSet, p, 0);
         out.putByte(kTitleSetBackup, p, 0);
     }
+    clearRemovedStreamControls(out, count);
     return plan;
 }
 

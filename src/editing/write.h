@@ -29,6 +29,8 @@ inline const std::string kRefuseLists =
 // Followed by the file's name.
 inline const std::string kRefuseDamaged =
     "Таблица атрибутов повреждена, запись вышла бы за конец файла ";
+inline const std::string kRefuseDamagedChains =
+    "Таблица программных цепочек повреждена, она указывает за конец файла ";
 
 // The four files of a write, in the order they are opened, written and closed.
 enum WriteFile { kTitleSet = 0, kTitleSetBackup = 1, kVmg = 2, kVmgBackup = 3 };

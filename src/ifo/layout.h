@@ -48,8 +48,22 @@ constexpr std::uint64_t vtsLanguage(int k) { return 518 + 8 * (k - 1); }
 // One past the last byte of the audio attribute table.
 constexpr std::uint64_t kVtsAudioTableEnd = 580;
 
-// The program chain table is assumed at sector 2, its first program chain right after the
-// search pointers.
+// The program chain table as the format points to it: its sector (32 bits) at 204; at its
+// start the number of program chains (16 bits), then 8-byte search pointers from byte 8,
+// each ending in the chain's offset from the table's start (32 bits).
+constexpr std::uint64_t kVtsProgramChainTableSector = 204;
+constexpr std::uint64_t chainOffsetPointer(std::uint64_t table, std::uint64_t i) {
+    return table + 8 + 8 * i + 4;
+}
+// Audio stream control entry k (1 … 8) of the program chain at `chain`: 2 bytes, bit 15 says
+// the stream is available.
+constexpr std::uint64_t chainAudioControl(std::uint64_t chain, int k) {
+    return chain + 12 + 2 * (k - 1);
+}
+constexpr std::uint64_t kChainAudioControlEnd = 28;  // one past entry 8, from the chain's start
+
+// For the scan, the program chain table is assumed at sector 2, its first program chain right after
+// the search pointers.
 constexpr std::uint64_t kVtsProgramChainCount = 4097;  // P, low byte
 constexpr std::uint64_t vtsPlaybackHours(std::uint64_t p) { return 4108 + 8 * p; }
 constexpr std::uint64_t vtsPlaybackMinutes(std::uint64_t p) { return 4109 + 8 * p; }

@@ -1,6 +1,7 @@
 // The write on folders built from fuzzed bytes, after a scan and edits taken from the input.
 // Checked: a refused or failed write changes nothing; a completed one changes no byte outside
-// the positions it documents and no file's length, and leaves exactly the planned bytes.
+// the positions it documents (found here from the files, independently of the write) and no
+// file's length, and leaves exactly the planned bytes.
 
 #include <cstdlib>
 
@@ -26,13 +27,39 @@ std::uint64_t attributeRecord(const fixtures::Bytes& vmg, int titleSet) {
     return sector * ifo::kSectorSize + offset;
 }
 
-bool documented(editing::WriteFile file, std::uint64_t position, std::size_t count,
-                std::uint64_t record) {
-    const std::uint64_t end = position + count;
-    if (file == editing::kTitleSet || file == editing::kTitleSetBackup) {
-        return position >= ifo::kVtsAudioCount && end <= ifo::kVtsAudioTableEnd;
+std::uint64_t bigEndian(const fixtures::Bytes& bytes, std::uint64_t at, int count) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | bytes.at(at + i);
+    return value;
+}
+
+using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+// Where a write may touch the title set file: the count, the attribute table and the audio
+// stream control entries of every program chain.
+Ranges titleSetRanges(const fixtures::Bytes& vts) {
+    Ranges ranges = {{ifo::kVtsAudioCount, ifo::kVtsAudioTableEnd}};
+    try {
+        const std::uint64_t table =
+            bigEndian(vts, ifo::kVtsProgramChainTableSector, 4) * ifo::kSectorSize;
+        const std::uint64_t chains = bigEndian(vts, table, 2);
+        for (std::uint64_t i = 0; i < chains; ++i) {
+            const std::uint64_t chain =
+                table + bigEndian(vts, ifo::chainOffsetPointer(table, i), 4);
+            ranges.emplace_back(ifo::chainAudioControl(chain, 1),
+                                chain + ifo::kChainAudioControlEnd);
+        }
+    } catch (const std::out_of_range&) {
+        // A table outside the file: the write may touch no chain.
     }
-    return position >= ifo::recordAudioCount(record) && end <= ifo::recordAudioEntry(record, 9);
+    return ranges;
+}
+
+bool inside(const Ranges& ranges, std::uint64_t position, std::size_t count) {
+    for (const auto& [from, to] : ranges) {
+        if (position >= from && position + count <= to) return true;
+    }
+    return false;
 }
 
 void edit(editing::EditorState& state, const std::uint8_t* ops, std::size_t size) {
@@ -78,9 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint64_t record = attributeRecord(
         before.at(names[editing::kVmg]), ifo::titleSetNumber(editor.state().movieIfoFile()));
+    const Ranges titleSet = titleSetRanges(before.at(names[editing::kTitleSet]));
+    const Ranges manager = {{ifo::recordAudioCount(record), ifo::recordAudioEntry(record, 9)}};
     fuzzing::Files expected = before;
     for (const editing::Patch& patch : plan->patches()) {
-        if (!documented(patch.file, patch.position, patch.bytes.size(), record)) std::abort();
+        const bool toTitleSet =
+            patch.file == editing::kTitleSet || patch.file == editing::kTitleSetBackup;
+        if (!inside(toTitleSet ? titleSet : manager, patch.position, patch.bytes.size()))
+            std::abort();
         fixtures::Bytes& file = expected.at(names[patch.file]);
         if (patch.position + patch.bytes.size() > file.size()) std::abort();  // would grow it
         std::copy(patch.bytes.begin(), patch.bytes.end(),
