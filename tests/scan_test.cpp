@@ -109,17 +109,27 @@ TEST_F(Scan, StreamCodesAndCountsOutsideTheRule) {
 }
 
 TEST_F(Scan, ReadsAtMostTwentyTitleSets) {
-    Disc disc;
-    for (int n = 1; n <= 20; ++n) {
-        disc.titleSets.push_back(playing(0x00, static_cast<std::uint8_t>((n / 10) << 4 | n % 10)));
+    for (const int declared : {25, 255}) {
+        Disc disc;
+        for (int n = 1; n <= 20; ++n) {
+            disc.titleSets.push_back(
+                playing(0x00, static_cast<std::uint8_t>((n / 10) << 4 | n % 10)));
+        }
+        disc.titleSets[19].hours = 0x03;
+        disc.declaredTitleSets = static_cast<std::uint8_t>(declared);
+        scanDisc(disc);
+        EXPECT_EQ(state().log()[3],
+                  "Найдено " + std::to_string(declared) + " VTS сетов в этом DVD");
+        EXPECT_EQ(state().log()[23], "Длительность VTS set 20 = 03 ч, 20 м");
+        EXPECT_EQ(state().log().size(), 4u + 20u + 2u);
+        EXPECT_EQ(state().movieIfoFile(), "vts_20_0.ifo");
     }
-    disc.titleSets[19].hours = 0x03;
-    disc.declaredTitleSets = 25;
-    scanDisc(disc);
-    EXPECT_EQ(state().log()[3], "Найдено 25 VTS сетов в этом DVD");
-    EXPECT_EQ(state().log()[23], "Длительность VTS set 20 = 03 ч, 20 м");
-    EXPECT_EQ(state().log().size(), 4u + 20u + 2u);
-    EXPECT_EQ(state().movieIfoFile(), "vts_20_0.ifo");
+}
+
+TEST_F(Scan, NinetyNineHoursNinetyNineMinutesIsTheLongest) {
+    scanDisc(fixtures::discWith({playing(0x02, 0x00), playing(0x99, 0x99, {{"ru"}})}));
+    EXPECT_EQ(state().log()[5], "Длительность VTS set 02 = 99 ч, 99 м");
+    EXPECT_EQ(state().movieIfoFile(), "vts_02_0.ifo");
 }
 
 TEST_F(Scan, SecondsDoNotCountAndATiePicksTheFirstLongest) {

@@ -228,6 +228,28 @@ TEST_F(Write, MissingOrShortFilesStopBeforeAnyByteIsWritten) {
     expectRefused("Read beyond end of file");
 }
 
+TEST_F(Write, FilesThatChangedSinceTheScan) {
+    load({{"de"}, {"fr"}});
+    state().setCountText("1");
+    // Truncated: the attribute table now ends inside the file's last bytes.
+    before.vts.resize(530);
+    fixtures::writeFile(folder.file("vts_02_0.ifo"), before.vts);
+    expectRefused(editing::kRefuseDamaged + folder.file("vts_02_0.ifo"));
+
+    // Gone, with its folder.
+    std::filesystem::remove_all(folder.path());
+    EXPECT_THROW(
+        {
+            try {
+                editor.write();
+            } catch (const ifo::IoError& e) {
+                EXPECT_STREQ(e.what(), "File not found");
+                throw;
+            }
+        },
+        ifo::IoError);
+}
+
 TEST_F(Write, DamagedAttributeTableIsRefused) {
     load({{"de"}});
     const std::uint64_t pointer = disc.attributeSector * 2048 + 4 * 2 + 4;

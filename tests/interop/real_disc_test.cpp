@@ -1,5 +1,6 @@
 // Edits DVD-Video folders made by ffmpeg and dvdauthor, then reads them back with readers
-// that share no code with the program: libdvdread (dvd_audio_reader) and lsdvd.
+// that share no code with the program: libdvdread (dvd_audio_reader), lsdvd, and libdvdnav
+// playing the title as a player would (dvd_nav_streams).
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,29 @@ class RealDisc : public ::testing::Test {
         EXPECT_EQ(result.status, 0) << result.err;
         return result.out;
     }
-    std::string readBackups() {
+    // A copy of the disc with the backups in the information files' place.
+    std::string backupsOnly() {
         const std::string copy = work.file("backups/VIDEO_TS");
+        fs::remove_all(copy);
         fs::create_directories(copy);
-        for (const auto& [name, bytes] : readFolder(disc)) {
-            if (name.ends_with(".BUP"))
-                fixtures::writeFile(copy + "/" + name.substr(0, 9) + "IFO", bytes);
+        for (const auto& entry : fs::directory_iterator(disc)) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".BUP")) {
+                fs::copy_file(entry.path(), copy + "/" + name.substr(0, 9) + "IFO");
+            } else if (name.ends_with(".VOB")) {
+                fs::create_symlink(entry.path(), copy + "/" + name);
+            }
         }
-        return readBack(copy);
+        return copy;
+    }
+    std::string readBackups() { return readBack(backupsOnly()); }
+
+    // The audio streams a player offers when it plays `title`: "physical code" lines.
+    static std::string playerStreams(const std::string& folder, int title) {
+        const fixtures::CommandResult result = fixtures::runCommand(
+            std::string(TROVIK_NAV) + " " + folder + " " + std::to_string(title));
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
     }
 
     // lsdvd's account of one title: "N code code …".
@@ -102,6 +118,7 @@ class RealDisc : public ::testing::Test {
 
 TEST_F(RealDisc, ReadersSeeTheDiscAsAuthored) {
     use("three-sets");
+    EXPECT_EQ(playerStreams(disc, 2), "0 -\n1 -\n2 -\n");
     EXPECT_EQ(readBack(disc),
               "vts 1 1 en\nvmg 1 1 en\nvts 2 3 - - -\nvmg 2 3 - - -\nvts 3 2 de -\nvmg 3 2 de -\n");
 }
@@ -114,6 +131,7 @@ TEST_F(RealDisc, LanguagesOnStreamsThatHadNone) {
     EXPECT_EQ(readBack(disc), expected);
     EXPECT_EQ(readBackups(), expected);
     EXPECT_EQ(lsdvdAudio(2), "3 ru en ru");
+    EXPECT_EQ(playerStreams(disc, 2), "0 ru\n1 en\n2 ru\n");
     expectOnlyInformationFilesChanged(
         {"VTS_02_0.IFO", "VTS_02_0.BUP", "VIDEO_TS.IFO", "VIDEO_TS.BUP"});
 }
@@ -126,6 +144,9 @@ TEST_F(RealDisc, ReducedCount) {
     EXPECT_EQ(readBack(disc), expected);
     EXPECT_EQ(readBackups(), expected);
     EXPECT_EQ(lsdvdAudio(2), "2 ru xx");
+    // The removed stream is gone from the player's menu too, as the IFO and the BUP tell it.
+    EXPECT_EQ(playerStreams(disc, 2), "0 ru\n1 -\n");
+    EXPECT_EQ(playerStreams(backupsOnly(), 2), "0 ru\n1 -\n");
     expectOnlyInformationFilesChanged(
         {"VTS_02_0.IFO", "VTS_02_0.BUP", "VIDEO_TS.IFO", "VIDEO_TS.BUP"});
 }
@@ -145,6 +166,20 @@ TEST_F(RealDisc, OtherLanguagesReplacedThroughTheCli) {
     EXPECT_EQ(readBack(disc), expected);
     EXPECT_EQ(readBackups(), expected);
     EXPECT_EQ(lsdvdAudio(1), "2 en ru");
+    expectOnlyInformationFilesChanged(
+        {"VTS_01_0.IFO", "VTS_01_0.BUP", "VIDEO_TS.IFO", "VIDEO_TS.BUP"});
+}
+
+TEST_F(RealDisc, AnyCodeAndAReducedCountThroughTheCli) {
+    use("two-langs");
+    const fixtures::CommandResult result = fixtures::runCommand(
+        std::string(TROVIK_CLI) + " " + disc + " --count 1 --lang 1=ja --write");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readBack(disc), "vts 1 1 ja\nvmg 1 1 ja\n");
+    EXPECT_EQ(readBackups(), "vts 1 1 ja\nvmg 1 1 ja\n");
+    EXPECT_EQ(lsdvdAudio(1), "1 ja");
+    EXPECT_EQ(playerStreams(disc, 1), "0 ja\n");
+    EXPECT_EQ(playerStreams(backupsOnly(), 1), "0 ja\n");
     expectOnlyInformationFilesChanged(
         {"VTS_01_0.IFO", "VTS_01_0.BUP", "VIDEO_TS.IFO", "VIDEO_TS.BUP"});
 }
