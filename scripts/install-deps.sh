@@ -4,10 +4,11 @@ set -euo pipefail
 
 packages=(
     g++ cmake make pkg-config clang libclang-rt-14-dev
-    libgtest-dev libcli11-dev nlohmann-json3-dev
+    libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     qt6-base-dev fonts-liberation2
     ffmpeg dvdauthor lsdvd libdvdread-dev libdvdnav-dev
     e2fsprogs iso-codes
+    desktop-file-utils help2man dpkg-dev
 )
 
 missing=()

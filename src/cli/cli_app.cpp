@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: trovik-cli [--json] FOLDER [--count TEXT] [--lang K=CODE|none]... [--write]";
 
+constexpr const char* kVersion = "trovik-cli " TROVIK_VERSION;
+
 struct LanguageChoice {
     int list;
     std::string code;  // empty for "none"
@@ -75,8 +77,8 @@ Outcome runEdits(editing::Editor& editor, const Options& options) {
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app{
-        "Простейший редактор ДВД: sets the languages and the number of the movie's audio "
-        "streams in a DVD-Video folder, in place.\n"
+        "Sets the languages and the number of the movie's audio streams in a DVD-Video folder, "
+        "in place.\n"
         "The folder is scanned as the desktop program scans it; the edits then apply in the "
         "order --count, --lang, --write.",
         "trovik-cli"};
@@ -97,6 +99,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                  "write the languages and the count into the title set's .ifo and .bup and "
                  "into video_ts.ifo and video_ts.bup");
     app.add_flag("--json", options.json, "print the state as one JSON object");
+    app.set_version_flag("--version", kVersion);
     app.footer(
         "Exit status: 0 done, 1 a scan or write failed or was refused (message on stderr), "
         "2 usage error.");
@@ -111,6 +114,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         }
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return kExitOk;
+    } catch (const CLI::CallForVersion&) {
+        out << kVersion << '\n';
         return kExitOk;
     } catch (const CLI::ParseError& e) {
         err << kUsage << '\n' << e.what() << '\n';
