@@ -5,6 +5,9 @@
 #include <array>
 #include <filesystem>
 
+#include "editing/conversions.h"
+#include "ifo/io_error.h"
+
 namespace fuzzing {
 
 namespace {
@@ -119,6 +122,14 @@ fixtures::Bytes encode(const fixtures::Disc& disc, const fixtures::Bytes& rest) 
     for (const fixtures::TitleSet& ts : disc.titleSets) writeFile(out, fixtures::vtsImage(ts));
     out.insert(out.end(), rest.begin(), rest.end());
     return out;
+}
+
+void scan(editing::Editor& editor, const std::string& folder) {
+    try {
+        editor.scan([&] { return std::optional<std::string>(folder); });
+    } catch (const ifo::IoError&) {
+    } catch (const editing::ConversionError&) {
+    }
 }
 
 Workspace::Workspace() {

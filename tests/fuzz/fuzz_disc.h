@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "disc_builder.h"
+#include "editing/editor.h"
 
 namespace fuzzing {
 
@@ -28,6 +29,10 @@ struct DecodedDisc {
 };
 
 DecodedDisc decode(const std::uint8_t* data, std::size_t size);
+
+// Scans `folder` as the folder button would; the failures a scan reports are outcomes here,
+// anything else escapes as a finding.
+void scan(editing::Editor& editor, const std::string& folder);
 fixtures::Bytes encode(const fixtures::Disc& disc, const fixtures::Bytes& rest);
 
 // A folder of its own under /dev/shm (or the temporary folder), refilled for every input; only

@@ -6,7 +6,6 @@
 #include "editing/conversions.h"
 #include "editing/editor.h"
 #include "fuzz_disc.h"
-#include "ifo/io_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzzing::Workspace workspace;
@@ -14,11 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     workspace.fill(disc.files);
 
     editing::Editor editor([](const std::string&) {});
-    try {
-        editor.scan([] { return std::optional<std::string>(workspace.path()); });
-    } catch (const ifo::IoError&) {
-    } catch (const editing::ConversionError&) {
-    }
+    fuzzing::scan(editor, workspace.path());
 
     if (!workspace.holds(disc.files)) std::abort();  // the scan wrote
     const editing::EditorState& state = editor.state();

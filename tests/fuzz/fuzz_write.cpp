@@ -79,11 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     workspace.fill(disc.files);
 
     editing::Editor editor([](const std::string&) {});
-    try {
-        editor.scan([] { return std::optional<std::string>(workspace.path()); });
-    } catch (const ifo::IoError&) {
-    } catch (const editing::ConversionError&) {
-    }
+    fuzzing::scan(editor, workspace.path());
     edit(editor.state(), disc.rest, disc.restSize);
 
     const fuzzing::Files before = workspace.read();
