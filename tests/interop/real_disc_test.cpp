@@ -102,12 +102,15 @@ class RealDisc : public ::testing::Test {
         ASSERT_EQ(after.size(), before.size());
         for (const auto& [name, bytes] : before) {
             const bool mayChange = std::find(changed.begin(), changed.end(), name) != changed.end();
-            if (!mayChange) EXPECT_EQ(after.at(name), bytes) << name;
+            if (!mayChange) {
+                EXPECT_EQ(after.at(name), bytes) << name;
+            }
             EXPECT_EQ(after.at(name).size(), bytes.size()) << name;
         }
         for (const auto& [name, bytes] : after) {
-            if (name.ends_with(".IFO"))
+            if (name.ends_with(".IFO")) {
                 EXPECT_EQ(bytes, after.at(name.substr(0, 9) + "BUP")) << name;
+            }
         }
     }
 
