@@ -395,6 +395,30 @@ TEST_F(ProgramChains, TableOutsideTheFileIsRefused) {
     }
 }
 
+TEST_F(ProgramChains, ChainOverItsOwnTableIsReadAsTheDiscHoldsIt) {
+    // Chain 1 at the table's start: clearing its entries overwrites chain 2's pointer, which
+    // must still lead to chain 2.
+    loadChains(3, 2);
+    const std::uint64_t table = 3 * 2048;
+    for (const char* file : {"vts_01_0.ifo", "vts_01_0.bup"}) {
+        Bytes vts = fixtures::readFile(folder.file(file));
+        std::fill(vts.begin() + table + 12, vts.begin() + table + 16, 0);
+        fixtures::writeFile(folder.file(file), vts);
+    }
+    before = files();
+    state().setCountText("2");
+    editor.write();
+
+    DiscFiles expected = before;
+    expected.manager(record + 267, {2});
+    expected.manager(record + 284, zeros(48));
+    expected.title(515, {2});
+    expected.title(532, zeros(48));
+    expected.title(table + 16, zeros(12));
+    expected.title(chainAt(3, 2, 1) + 16, zeros(12));
+    EXPECT_EQ(files(), expected);
+}
+
 TEST_F(ProgramChains, ShorterBackupIsRefused) {
     loadChains(3, 2);
     before.vtsBackup.resize(chainAt(3, 2, 1) + 20);

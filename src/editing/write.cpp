@@ -75,11 +75,14 @@ class Recorder {
         putByte(file, code + 1, static_cast<std::uint8_t>(letters[1]));
     }
 
-    // A big-endian number of `bytes` bytes.
-    std::uint64_t numberAt(WriteFile file, std::uint64_t position, int bytes,
-                           const std::string& refusal) {
+    // A big-endian number of `bytes` bytes as the file holds it before the write, whatever the
+    // patches recorded so far: a damaged table whose chains overlap its own pointers must
+    // still be read as the disc describes it.
+    std::uint64_t storedNumberAt(WriteFile file, std::uint64_t position, int bytes,
+                                 const std::string& refusal) {
+        checkInside(file, position, static_cast<std::uint64_t>(bytes), refusal);
         std::uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i) value = value << 8 | byteAt(file, position + i, refusal);
+        for (int i = 0; i < bytes; ++i) value = value << 8 | files_[file].readByte(position + i);
         return value;
     }
 
@@ -104,11 +107,12 @@ void clearRemovedStreamControls(Recorder& out, int count) {
     if (count >= EditorState::kLists) return;
     const std::string& refusal = kRefuseDamagedChains;
     const std::uint64_t table =
-        out.numberAt(kTitleSet, ifo::kVtsProgramChainTableSector, 4, refusal) * ifo::kSectorSize;
-    const std::uint64_t chains = out.numberAt(kTitleSet, table, 2, refusal);
+        out.storedNumberAt(kTitleSet, ifo::kVtsProgramChainTableSector, 4, refusal) *
+        ifo::kSectorSize;
+    const std::uint64_t chains = out.storedNumberAt(kTitleSet, table, 2, refusal);
     for (std::uint64_t i = 0; i < chains; ++i) {
         const std::uint64_t chain =
-            table + out.numberAt(kTitleSet, ifo::chainOffsetPointer(table, i), 4, refusal);
+            table + out.storedNumberAt(kTitleSet, ifo::chainOffsetPointer(table, i), 4, refusal);
         const std::uint64_t from = ifo::chainAudioControl(chain, count + 1);
         const std::vector<std::uint8_t> zeros(chain + ifo::kChainAudioControlEnd - from, 0);
         out.put(kTitleSet, from, zeros, refusal);
