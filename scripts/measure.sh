@@ -6,6 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-200}
 
+# The measuring tools are not needed by the build or the tests.
+for tool in bc strace; do
+    dpkg -s "$tool" >/dev/null 2>&1 || { apt-get update && apt-get install -y --no-install-recommends bc strace; break; }
+done
+
 tests/interop/make_real_discs.sh build/real-discs
 disc=build/real-discs/three-sets/VIDEO_TS
 cli=build/bin/trovik-cli
