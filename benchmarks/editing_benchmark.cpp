@@ -40,7 +40,7 @@ void writeTwoOfThreeStreams(benchmark::State& state) {
     editing::Editor editor([](const std::string&) {});
     editor.scan([&] { return std::optional<std::string>(folder.path()); });
     editor.state().setCountText("2");
-    editor.state().selectItem(2, editing::kRussian);
+    editor.state().selectCode(2, "ru");
     for (auto _ : state) editor.write();
 }
 BENCHMARK(writeTwoOfThreeStreams)->Unit(benchmark::kMicrosecond);

@@ -15,113 +15,130 @@ namespace {
 
 using fixtures::Bytes;
 using ifo::ByteFile;
+using ifo::DiscSource;
 using ifo::IoError;
+using ifo::RuntimeError;
 
-struct ErrnoCase {
-    int error;
-    int code;
-    const char* message;
-};
-
-TEST(IoError, MapsErrnoOntoRuntimeCodes) {
-    const ErrnoCase cases[] = {
-        {ENOENT, 2, "File not found"},      {EACCES, 5, "File access denied"},
-        {EPERM, 5, "File access denied"},   {EROFS, 5, "File access denied"},
-        {EMFILE, 4, "Too many open files"}, {ENFILE, 4, "Too many open files"},
-        {ENOSPC, 101, "Disk full"},         {EIO, EIO, "I/O error 5"},
-        {EISDIR, EISDIR, "I/O error 21"},   {ENETUNREACH, ENETUNREACH, "I/O error 101"},
+TEST(IoError, CarriesTheSystemsCodeAndTheRuntimesMessage) {
+    struct Case {
+        int error;
+        const char* message;
     };
-    for (const ErrnoCase& c : cases) {
-        const IoError error = IoError::fromErrno(c.error);
-        EXPECT_EQ(error.code(), c.code) << c.error;
+    const Case cases[] = {
+        {ENOENT, "File not found"},      {EACCES, "File access denied"},
+        {EPERM, "File access denied"},   {EROFS, "File access denied"},
+        {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
+        {ENOSPC, "Disk full"},           {EIO, "I/O error 5"},
+        {EISDIR, "I/O error 21"},        {ENETUNREACH, "I/O error 101"},
+    };
+    for (const Case& c : cases) {
+        const IoError error = IoError::fromErrno(c.error, "/d/VTS_01_0.BUP");
+        EXPECT_EQ(error.code(), std::error_code(c.error, std::system_category())) << c.error;
         EXPECT_STREQ(error.what(), c.message) << c.error;
+        EXPECT_EQ(error.file(), "/d/VTS_01_0.BUP");
     }
-    EXPECT_STREQ(IoError(100).what(), "Read beyond end of file");
-    EXPECT_STREQ(IoError(3).what(), "Invalid filename");
-    EXPECT_STREQ(IoError(106).what(), "Invalid numeric input");
+    // EIO and "File access denied" share the runtime's number 5, never the code.
+    EXPECT_NE(IoError::fromErrno(EIO).code(), IoError(RuntimeError::kAccessDenied).code());
+    EXPECT_STREQ(IoError(RuntimeError::kReadBeyondEnd).what(), "Read beyond end of file");
+    EXPECT_STREQ(IoError(RuntimeError::kDiskFull).what(), "Disk full");
 }
 
-void expectIoError(int code, const std::function<void()>& step) {
+void expectIoError(std::error_code code, const std::function<void()>& step) {
     try {
         step();
         ADD_FAILURE() << "no IoError";
     } catch (const IoError& e) {
         EXPECT_EQ(e.code(), code) << e.what();
+        EXPECT_FALSE(e.file().empty());
     }
 }
 
+std::error_code systemCode(int error) { return {error, std::system_category()}; }
+
 class ByteFileTest : public ::testing::Test {
   protected:
+    ByteFile open(const std::string& name, ByteFile::Links links = ByteFile::Links::kFollow) const {
+        return ByteFile::open(DiscSource::folder(folder.path()), name, links);
+    }
     fixtures::TempFolder folder;
 };
 
 TEST_F(ByteFileTest, FindsNamesWithoutRegardToCaseAndPrefersTheExactSpelling) {
     fixtures::writeFile(folder.file("VIDEO_TS.IFO"), {1, 2, 3});
-    EXPECT_EQ(ByteFile::open(folder.path(), "video_ts.ifo").readByte(2), 3);
+    EXPECT_EQ(open("video_ts.ifo").readAll(), (Bytes{1, 2, 3}));
 
     fixtures::writeFile(folder.file("video_ts.ifo"), {9, 9, 9});
-    EXPECT_EQ(ByteFile::open(folder.path(), "video_ts.ifo").readByte(2), 9);
-    EXPECT_EQ(ByteFile::open(folder.path(), "VIDEO_TS.IFO").readByte(2), 3);
+    EXPECT_EQ(open("video_ts.ifo").readAll(), (Bytes{9, 9, 9}));
+    EXPECT_EQ(open("VIDEO_TS.IFO").readAll(), (Bytes{1, 2, 3}));
+
+    // Without the exact spelling, the smallest of the others, whatever order the folder lists.
+    fixtures::writeFile(folder.file("Video_TS.ifo"), {4});
+    EXPECT_EQ(open("video_ts.IFO").readAll(), (Bytes{1, 2, 3}));
+    EXPECT_EQ(DiscSource::folder(folder.path()).spellings("VIDEO_ts.ifo").size(), 3u);
 }
 
-TEST_F(ByteFileTest, ReadsAndWritesInPlaceWithoutCreating) {
+TEST_F(ByteFileTest, ReadsAndWritesInPlaceWithoutCreatingOrGrowing) {
     fixtures::writeFile(folder.file("a.ifo"), {1, 2, 3, 4});
-    ByteFile file = ByteFile::open(folder.path(), "a.ifo");
+    ByteFile file = open("a.ifo");
     const std::uint8_t bytes[] = {7, 8};
     file.write(1, bytes, 2);
+    expectIoError(systemCode(EINVAL), [&] { file.write(3, bytes, 2); });
     file.flush();
     file.close();
     EXPECT_EQ(fixtures::readFile(folder.file("a.ifo")), (Bytes{1, 7, 8, 4}));
 
-    expectIoError(IoError::kFileNotFound, [&] { ByteFile::open(folder.path(), "b.ifo"); });
+    expectIoError(RuntimeError::kFileNotFound, [&] { open("b.ifo"); });
     EXPECT_FALSE(std::filesystem::exists(folder.file("b.ifo")));
 }
 
 TEST_F(ByteFileTest, ReadAtOrBeyondTheEndFails) {
     fixtures::writeFile(folder.file("a.ifo"), {1, 2});
-    ByteFile file = ByteFile::open(folder.path(), "a.ifo");
-    expectIoError(IoError::kReadBeyondEnd, [&] { file.readByte(2); });
-    expectIoError(IoError::kReadBeyondEnd, [&] { file.readByte(4109); });
+    ByteFile file = open("a.ifo");
+    expectIoError(RuntimeError::kReadBeyondEnd, [&] { file.read(1, 2); });
+    expectIoError(systemCode(EINVAL), [&] { file.read(ByteFile::kPositionLimit, 1); });
+    EXPECT_EQ(file.size(), 2u);
 }
 
-TEST_F(ByteFileTest, PositionsFromTwoGibibytesOnFail) {
-    fixtures::writeFile(folder.file("a.ifo"), {1});
-    ByteFile file = ByteFile::open(folder.path(), "a.ifo");
-    expectIoError(EINVAL, [&] { file.readByte(ByteFile::kPositionLimit); });
-    const std::uint8_t zero = 0;
-    expectIoError(EINVAL, [&] { file.write(ByteFile::kPositionLimit + 5, &zero, 1); });
-    EXPECT_EQ(file.size(), 1u);
-}
-
-TEST_F(ByteFileTest, OpensOnlyRegularFiles) {
+TEST_F(ByteFileTest, OpensOnlyRegularFilesAndFollowsLinksOnlyWhenAllowed) {
     std::filesystem::create_directory(folder.file("dir.ifo"));
     ASSERT_EQ(::mkfifo(folder.file("fifo.ifo").c_str(), 0644), 0);
-    std::filesystem::create_directory_symlink(folder.path(), folder.file("link.ifo"));
     std::filesystem::create_symlink("/dev/null", folder.file("null.ifo"));
     std::filesystem::create_symlink(folder.file("missing"), folder.file("dangling.ifo"));
-    for (const char* name : {"dir.ifo", "fifo.ifo", "link.ifo", "null.ifo"}) {
+    expectIoError(systemCode(EISDIR), [&] { open("dir.ifo"); });
+    for (const char* name : {"fifo.ifo", "null.ifo"}) {
         SCOPED_TRACE(name);
-        expectIoError(IoError::kAccessDenied, [&] { ByteFile::open(folder.path(), name); });
+        expectIoError(RuntimeError::kAccessDenied, [&] { open(name); });
     }
-    expectIoError(IoError::kFileNotFound, [&] { ByteFile::open(folder.path(), "dangling.ifo"); });
+    expectIoError(systemCode(ENOENT), [&] { open("dangling.ifo"); });
 
     fixtures::writeFile(folder.file("real.ifo"), {5});
     std::filesystem::create_symlink(folder.file("real.ifo"), folder.file("alias.ifo"));
-    EXPECT_EQ(ByteFile::open(folder.path(), "alias.ifo").readByte(0), 5);
+    EXPECT_EQ(open("alias.ifo").readAll(), (Bytes{5}));
+    expectIoError(systemCode(ELOOP), [&] { open("alias.ifo", ByteFile::Links::kRefuse); });
 }
 
 TEST_F(ByteFileTest, ImmutableFileIsAccessDenied) {
     fixtures::writeFile(folder.file("a.ifo"), {1});
     fixtures::ImmutableFile guard(folder.file("a.ifo"));
     if (!guard.available()) GTEST_SKIP() << "no immutable flag here";
-    expectIoError(IoError::kAccessDenied, [&] { ByteFile::open(folder.path(), "a.ifo"); });
+    expectIoError(systemCode(EPERM), [&] { open("a.ifo"); });
+}
+
+TEST_F(ByteFileTest, OneWriterLockPerFileEvenWithinAProcess) {
+    fixtures::writeFile(folder.file("a.ifo"), {1});
+    ByteFile first = open("a.ifo");
+    ByteFile second = open("a.ifo");
+    EXPECT_TRUE(first.tryLock());
+    EXPECT_FALSE(second.tryLock());
+    first.close();
+    EXPECT_TRUE(second.tryLock());
 }
 
 TEST_F(ByteFileTest, FolderChecks) {
     EXPECT_NO_THROW(ifo::checkFolder(folder.path()));
-    expectIoError(IoError::kFileNotFound, [&] { ifo::checkFolder(folder.file("none")); });
+    expectIoError(systemCode(ENOENT), [&] { ifo::checkFolder(folder.file("none")); });
     fixtures::writeFile(folder.file("plain"), {1});
-    expectIoError(ENOTDIR, [&] { ifo::checkFolder(folder.file("plain")); });
+    expectIoError(systemCode(ENOTDIR), [&] { ifo::checkFolder(folder.file("plain")); });
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(Cli, PrintsTheScanInTheProgramsTexts) {
     EXPECT_NE(run.out.find("Стартую...\nПолный путь к выбранной папке:\n" + folder.path() + "\n"),
               std::string::npos);
     EXPECT_NE(run.out.find("VTS сет с фильмом: 01\n"), std::string::npos);
-    EXPECT_NE(run.out.find("Аудио дорожка № 1, язык: Не задан, на диске: de\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 1, язык: de, на диске: de\n"), std::string::npos);
     EXPECT_NE(run.out.find("Аудио дорожка № 2, язык: Английский, на диске: en\n"),
               std::string::npos);
     EXPECT_NE(run.out.find("Аудио дорожка № 4, язык: Не задан, на диске: не задан (недоступна)\n"),
@@ -72,12 +72,23 @@ TEST_F(Cli, EditsAndWritesWithJsonReport) {
     EXPECT_EQ(report["written"], true);
     EXPECT_TRUE(report["error"].is_null());
     ASSERT_EQ(report["lists"].size(), 8u);
-    EXPECT_EQ(report["lists"][0],
-              json({{"enabled", true}, {"item", 1}, {"code", "de"}, {"chosenCode", nullptr}}));
-    EXPECT_EQ(report["lists"][1],
-              json({{"enabled", true}, {"item", 0}, {"code", "en"}, {"chosenCode", nullptr}}));
-    EXPECT_EQ(report["lists"][2],
-              json({{"enabled", false}, {"item", 0}, {"code", nullptr}, {"chosenCode", nullptr}}));
+    const auto list = [](bool enabled, json item, json code, json chosen) {
+        return json({{"enabled", enabled},
+                     {"item", item},
+                     {"code", code},
+                     {"chosenCode", chosen},
+                     {"purpose", "unspecified"}});
+    };
+    EXPECT_EQ(report["lists"][0], list(true, 1, "de", "ru"));
+    EXPECT_EQ(report["lists"][1], list(true, 0, "en", nullptr));
+    EXPECT_EQ(report["lists"][2], list(false, 0, nullptr, nullptr));
+    EXPECT_EQ(report["titleSet"], 1);
+    EXPECT_EQ(
+        report["titleSets"],
+        json::parse(R"([{"number": 1, "time": "1:00:00", "audioStreams": 3, "movie": true}])"));
+    EXPECT_EQ(report["subtitleCount"], "0");
+    EXPECT_EQ(report["subtitles"].size(), 32u);
+    EXPECT_EQ(report["undone"], false);
     EXPECT_EQ(report["log"].back(), "VTS сет с фильмом: 01");
 
     const Bytes vts = fixtures::readFile(folder.file("VTS_01_0.IFO"));
@@ -95,19 +106,26 @@ TEST_F(Cli, FailuresAndRefusalsExitOneAndChangeNothing) {
     struct Case {
         std::string args;
         std::string message;
+        std::string file;
     };
     const Case cases[] = {
-        {empty.path(), "File not found."},
-        {folder.path() + " --count 9 --write", editing::kRefuseCount + "."},
-        {folder.path() + " --count x --write", "'x' is not a valid integer value."},
+        {empty.path(), "File not found.", "VIDEO_TS.IFO"},
+        {folder.path() + " --count 9 --write", editing::kRefuseCount + ".", ""},
+        {folder.path() + " --count x --write", "'x' is not a valid integer value.", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const CliRun run = cli("--json " + c.args);
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find(c.message + "\n"), std::string::npos) << run.err;
+        const std::string named = c.file.empty() ? "" : c.file + ": ";
+        EXPECT_TRUE(run.err.ends_with("trovik-cli: " + named + c.message + "\n")) << run.err;
         const json report = json::parse(run.out);
         EXPECT_EQ(report["error"], c.message);
+        if (c.file.empty()) {
+            EXPECT_TRUE(report["errorFile"].is_null());
+        } else {
+            EXPECT_EQ(report["errorFile"], empty.path() + "/" + c.file);
+        }
         EXPECT_EQ(report["written"], false);
         EXPECT_EQ(disc(), before);
     }

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "editing/message_text.h"
+#include "editing/error_text.h"
+#include "expect_error.h"
 
 namespace {
 
@@ -22,29 +23,8 @@ TEST(StrToInt, AcceptsSignedDecimalsOnly) {
     for (const char* text : {"", " ", "a", "-", "+", "1A05", "3 ", " 3", "0x1", "2147483648"}) {
         EXPECT_THROW(editing::StrToInt(text), ConversionError) << text;
     }
-    try {
-        editing::StrToInt("1A05");
-    } catch (const ConversionError& e) {
-        EXPECT_STREQ(e.what(), "'1A05' is not a valid integer value");
-    }
-}
-
-TEST(HexToInt, ConvertsHexDigitsWithOptionalFinalH) {
-    const std::pair<const char*, std::int64_t> cases[] = {
-        {"00000000", 0},
-        {"0000020C", 0x20C},
-        {"FFFFFFFF", 0xFFFFFFFFLL},
-        {"abcdef", 0xABCDEF},
-        {"1Fh", 0x1F},
-        {"H", 0},
-        {"12G4", 0},
-        {"-1", 0},
-        {"10 ", 0},
-        {"FFFFFFFFFFFFFFFF", -1},
-    };
-    for (const auto& [text, value] : cases) EXPECT_EQ(editing::HexToInt(text), value) << text;
-    // Only the first 255 characters take part.
-    EXPECT_EQ(editing::HexToInt(std::string(255, '0') + "Z"), 0);
+    fixtures::expectError<ConversionError>([] { editing::StrToInt("1A05", "/d/VTS_01_0.IFO"); },
+                                           "'1A05' is not a valid integer value", "VTS_01_0.IFO");
 }
 
 TEST(ErrorBoxText, AddsAFinalPeriodAfterCharactersThatSortAfterIt) {
@@ -59,17 +39,6 @@ TEST(ErrorBoxText, AddsAFinalPeriodAfterCharactersThatSortAfterIt) {
         {"", ""},
     };
     for (const auto& [message, shown] : cases) EXPECT_EQ(editing::errorBoxText(message), shown);
-}
-
-TEST(ApplicationTitle, IsTheFileNameUpToItsFirstPointInLowerCaseAfterTheFirst) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/usr/bin/trovik", "trovik"},
-        {"/opt/TROVIK.EXE", "Trovik"},
-        {"build/src/Trovik.v1.bin", "Trovik"},
-        {"trovik-cli", "trovik-cli"},
-        {"/a.b/c", "c"},
-    };
-    for (const auto& [path, title] : cases) EXPECT_EQ(editing::applicationTitle(path), title);
 }
 
 }  // namespace

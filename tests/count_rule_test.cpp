@@ -31,13 +31,13 @@ TEST_F(CountRule, TypedTextDecidesWhichListsAreAvailable) {
 
 TEST_F(CountRule, KeepsSelectedItemsAndRunsOnlyOnChange) {
     state().setCountText("4");
-    state().selectItem(3, editing::kRussian);
+    state().selectCode(3, "ru");
     state().setCountText("2");
     EXPECT_EQ(enabledLists(), "11000000");
-    EXPECT_EQ(state().list(3).item, editing::kRussian);
+    EXPECT_EQ(state().list(3).code, "ru");
     state().setCountText("3");
     EXPECT_TRUE(state().list(3).enabled);
-    EXPECT_EQ(state().list(3).item, editing::kRussian);
+    EXPECT_EQ(state().list(3).code, "ru");
 
     // The same text again raises no change: an empty field prompts once.
     state().setCountText("");

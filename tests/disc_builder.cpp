@@ -34,10 +34,7 @@ void putText(Bytes& b, std::size_t at, const std::string& text) {
 }
 
 std::string cased(const Disc& disc, std::string name) {
-    if (disc.upperCase) {
-        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return name;
+    return disc.upperCase ? upperCase(name) : name;
 }
 
 }  // namespace
@@ -68,13 +65,53 @@ std::array<std::uint8_t, 8> audioEntry(const Stream& stream, int k) {
             static_cast<std::uint8_t>(0x30 | n)};
 }
 
+std::array<std::uint8_t, 6> subpictureEntry(const Stream& stream, int k) {
+    const auto code = [&](std::size_t i) {
+        return stream.code.size() == 2 ? static_cast<std::uint8_t>(stream.code[i])
+                                       : std::uint8_t{0};
+    };
+    const auto n = static_cast<std::uint8_t>(k);
+    // The audio default, language type 01 in bits 3-2, is type 01 in bits 1-0 here.
+    return {static_cast<std::uint8_t>(stream.first == 0x04 ? 0x01 : stream.first),
+            static_cast<std::uint8_t>(0x50 | (n & 0x0F)),
+            code(0),
+            code(1),
+            static_cast<std::uint8_t>(0x60 | (n & 0x0F)),
+            0x01};
+}
+
+namespace {
+
+std::vector<Chain> chainsOf(const TitleSet& ts) {
+    if (!ts.chains.empty()) return ts.chains;
+    std::vector<Chain> chains;
+    for (int i = 0; i < ts.programChains; ++i) {
+        // Every chain after the first plays 0:01, so only the first one decides.
+        chains.push_back(i == 0 ? Chain{ts.hours, ts.minutes, 0x00, true}
+                                : Chain{0x00, 0x01, 0x00, false});
+    }
+    return chains;
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> chainPositions(const TitleSet& ts) {
+    const std::size_t chains = chainsOf(ts).size();
+    std::vector<std::uint64_t> positions;
+    for (std::size_t i = 0; i < chains; ++i) {
+        positions.push_back(ts.pgcitSector * kSector + 8 + 8 * chains + kPgcSize * i);
+    }
+    return positions;
+}
+
 Bytes vtsImage(const TitleSet& ts) {
+    const std::vector<Chain> chainList = chainsOf(ts);
     const std::size_t table = ts.pgcitSector * kSector;
-    const std::size_t chains = static_cast<std::size_t>(ts.programChains);
+    const std::size_t chains = chainList.size();
     const std::size_t tableSize = 8 + 8 * chains + kPgcSize * chains;
     Bytes b = filled(table + (tableSize + kSector - 1) / kSector * kSector);
 
-    putText(b, 0, "DVDVIDEO-VTS");
+    putText(b, 0, ts.identifier);
     put32(b, 204, ts.pgcitSector);
     const std::size_t declared = ts.declaredStreams.value_or(ts.streams.size());
     put16(b, 514, static_cast<std::uint32_t>(declared));
@@ -85,26 +122,34 @@ Bytes vtsImage(const TitleSet& ts) {
             entry = audioEntry(ts.streams[k - 1], k);
         std::copy(entry.begin(), entry.end(), b.begin() + static_cast<long>(at));
     }
+    // Without subtitles the area keeps the builder's background but for a zero count.
+    put16(b, 0x254, static_cast<std::uint32_t>(ts.subtitles.size()));
+    for (std::size_t k = 1; k <= ts.subtitles.size(); ++k) {
+        const auto entry = subpictureEntry(ts.subtitles[k - 1], static_cast<int>(k));
+        std::copy(entry.begin(), entry.end(), b.begin() + static_cast<long>(0x256 + 6 * (k - 1)));
+    }
 
     put16(b, table, static_cast<std::uint32_t>(chains));
     put16(b, table + 2, 0);
     put32(b, table + 4, static_cast<std::uint32_t>(tableSize - 1));
     for (std::size_t i = 0; i < chains; ++i) {
         const std::size_t pointer = table + 8 + 8 * i;
-        put32(b, pointer, i == 0 ? 0x81000000u : 0x01000000u);
+        put32(b, pointer, chainList[i].entry ? 0x81000000u : 0x01000000u);
         const std::size_t offset = 8 + 8 * chains + kPgcSize * i;
         put32(b, pointer + 4, static_cast<std::uint32_t>(offset));
         const std::size_t pgc = table + offset;
         std::fill(b.begin() + static_cast<long>(pgc), b.begin() + static_cast<long>(pgc + kPgcSize),
                   0);
-        // Every chain after the first plays 0:01, so only the first one decides.
-        b[pgc + 4] = i == 0 ? ts.hours : 0x00;
-        b[pgc + 5] = i == 0 ? ts.minutes : 0x01;
-        b[pgc + 6] = 0x00;
+        b[pgc + 4] = chainList[i].hours;
+        b[pgc + 5] = chainList[i].minutes;
+        b[pgc + 6] = chainList[i].seconds;
         b[pgc + 7] = 0xC0;
         for (std::size_t s = 0; s < 8; ++s) {
             if (s < ts.streams.size())
                 put16(b, pgc + 12 + 2 * s, 0x8000u | static_cast<std::uint32_t>(s << 8));
+        }
+        for (std::size_t s = 0; s < ts.subtitles.size(); ++s) {
+            put32(b, pgc + 0x1C + 4 * s, 0x80000000u | static_cast<std::uint32_t>(s << 16));
         }
     }
     return b;
@@ -122,7 +167,7 @@ Bytes vmgImage(const Disc& disc) {
     const std::size_t tableSize = 8 + 4 * count + kRecordSize * count;
     Bytes b = filled(table + (tableSize + kSector - 1) / kSector * kSector);
 
-    putText(b, 0, "DVDVIDEO-VMG");
+    putText(b, 0, disc.identifier);
     put16(b, 62, disc.declaredTitleSets.value_or(static_cast<std::uint8_t>(count)));
     put32(b, 208, disc.attributeSector);
 
@@ -158,6 +203,11 @@ void writeDisc(const Disc& disc, const std::string& folder) {
         writeFile(folder + "/" + vtsName(disc, static_cast<int>(n), false), vts);
         writeFile(folder + "/" + vtsName(disc, static_cast<int>(n), true), vts);
     }
+}
+
+std::string upperCase(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
 }
 
 Bytes readFile(const std::string& path) {

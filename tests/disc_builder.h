@@ -17,20 +17,34 @@ struct Stream {
     std::uint8_t first = 0x04;  // coding mode and language type (01: code given)
 };
 
+// A program chain: its playback time (BCD, as stored) and whether it is a title's entry.
+struct Chain {
+    std::uint8_t hours = 0;
+    std::uint8_t minutes = 0;
+    std::uint8_t seconds = 0;
+    bool entry = true;
+};
+
 struct TitleSet {
     std::uint8_t hours = 0;  // BCD, as stored
     std::uint8_t minutes = 0;
     std::vector<Stream> streams;
-    std::optional<std::uint8_t> declaredStreams;  // A; the number of streams when unset
+    std::optional<std::uint16_t> declaredStreams;  // the number of streams when unset
+    // Without `chains`: the first chain plays hours:minutes and is the one entry chain, the
+    // others (up to `programChains`) play 0:01 and are no title's entry.
     int programChains = 1;
+    std::vector<Chain> chains;
     std::uint32_t pgcitSector = 2;  // where the program chain table lies
+    std::vector<Stream> subtitles;
+    std::string identifier = "DVDVIDEO-VTS";
 };
 
 struct Disc {
     std::vector<TitleSet> titleSets;
-    std::optional<std::uint8_t> declaredTitleSets;  // T; the number of title sets when unset
-    std::uint8_t attributeSector = 1;               // S
+    std::optional<std::uint16_t> declaredTitleSets;  // the number of title sets when unset
+    std::uint32_t attributeSector = 1;               // where VMG_VTS_ATRT lies
     bool upperCase = false;
+    std::string identifier = "DVDVIDEO-VMG";
 };
 
 Disc discWith(std::vector<TitleSet> titleSets);
@@ -42,6 +56,11 @@ std::uint8_t backgroundByte(std::size_t position);
 // The audio attribute entry of stream k (1 … 8) as the builder lays it out: every byte but the
 // code is distinct, so a stray write shows.
 std::array<std::uint8_t, 8> audioEntry(const Stream& stream, int k);
+// The subpicture attribute entry of stream k (1 … 32), likewise.
+std::array<std::uint8_t, 6> subpictureEntry(const Stream& stream, int k);
+
+// Where the program chains of vtsImage(titleSet) begin, in the table's order.
+std::vector<std::uint64_t> chainPositions(const TitleSet& titleSet);
 
 Bytes vtsImage(const TitleSet& titleSet);
 Bytes vmgImage(const Disc& disc);
@@ -53,6 +72,9 @@ std::string vtsName(const Disc& disc, int n, bool backup);
 
 // Writes the information files and their backups (identical bytes) into `folder`.
 void writeDisc(const Disc& disc, const std::string& folder);
+
+// A name as discs spell it: in capitals.
+std::string upperCase(std::string name);
 
 Bytes readFile(const std::string& path);
 void writeFile(const std::string& path, const Bytes& bytes);

@@ -35,9 +35,10 @@ class EditorTest : public ::testing::Test {
         for (const auto& list : editor.state().lists()) flags += list.enabled ? '1' : '0';
         return flags;
     }
-    std::vector<int> items() const {
-        std::vector<int> selected;
-        for (const auto& list : editor.state().lists()) selected.push_back(list.item);
+    // The language each list shows, "" for "Не задан".
+    std::vector<std::string> codes() const {
+        std::vector<std::string> selected;
+        for (const auto& list : editor.state().lists()) selected.push_back(list.code);
         return selected;
     }
 

@@ -192,7 +192,10 @@ TEST_F(MainWindow, FailuresAndRefusalsReachTheErrorBox) {
     fixtures::answerBox(seen);
     chooseFolder(empty.path());
     EXPECT_EQ(seen.shown, 1);
-    EXPECT_EQ(seen.text, QStringLiteral("File not found."));
+    // The file the error concerns, on its own line below the message.
+    EXPECT_EQ(seen.text, QStringLiteral("File not found.\n") +
+                             QString::fromStdString(empty.path()) +
+                             QStringLiteral("/VIDEO_TS.IFO"));
     EXPECT_EQ(seen.title, gui::Application()->Title());
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
 

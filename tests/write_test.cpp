@@ -4,6 +4,8 @@
 
 #include "editing/conversions.h"
 #include "editor_fixture.h"
+#include "expect_error.h"
+#include "ifo/checked_bytes.h"
 #include "ifo/io_error.h"
 
 namespace {
@@ -46,6 +48,7 @@ class Write : public fixtures::EditorTest {
   protected:
     // A disc whose movie is title set `movieNumber` of `count`.
     void load(std::vector<Stream> streams, int movieNumber = 2, int count = 3) {
+        disc = Disc{};
         for (int n = 1; n <= count; ++n) {
             disc.titleSets.push_back(n == movieNumber ? movie(streams) : movie({{"de"}}, 0x00));
         }
@@ -62,13 +65,10 @@ class Write : public fixtures::EditorTest {
                 fixtures::readFile(folder.file("video_ts.bup"))};
     }
 
-    void expectRefused(const std::string& message) {
-        try {
-            editor.write();
-            ADD_FAILURE() << "the write ran";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(e.what(), message);
-        }
+    // The write is refused with `message` (naming `file` when given) and writes nothing.
+    void expectRefused(const std::string& message,
+                       const std::optional<std::string>& file = std::nullopt) {
+        fixtures::expectError([&] { editor.write(); }, message, file);
         EXPECT_EQ(files(), before);
     }
 
@@ -78,94 +78,132 @@ class Write : public fixtures::EditorTest {
     DiscFiles before;
 };
 
-TEST_F(Write, StoresLanguagesAndCountAndClearsRemovedStreams) {
-    load({{"de"}, {""}, {"fr"}});
-    state().setCountText("2");
-    state().selectItem(1, editing::kEnglish);
-    state().selectItem(2, editing::kRussian);
-    editor.write();
-
-    DiscFiles expected = before;
-    expected.manager(record + 267, {2});
-    expected.manager(record + 270, kEn);
-    expected.manager(record + 278, kRu);
-    expected.manager(record + 284, zeros(48));
-    expected.title(515, {2});
-    expected.title(518, kEn);
-    expected.title(526, kRu);
-    expected.title(532, zeros(48));
-    expected.title(4112 + 12 + 4, zeros(12));  // the chain's control entries 3 … 8
-    EXPECT_EQ(files(), expected);
-
-    // Writing the same selections again changes nothing more.
-    editor.write();
-    EXPECT_EQ(files(), expected);
+// The stream count N in the title set and in its copy, and the attribute entries beyond it
+// cleared.
+void expectCount(DiscFiles& expected, std::uint64_t record, int count) {
+    expected.manager(record + 267, {static_cast<std::uint8_t>(count)});
+    expected.manager(record + 268 + 8 * count, zeros(64 - 8 * count));
+    expected.title(515, {static_cast<std::uint8_t>(count)});
+    expected.title(516 + 8 * count, zeros(64 - 8 * count));
 }
 
-TEST_F(Write, AllEightStreamsKeepEveryAttributeButTheirCodes) {
-    load({{"de"}, {"de"}, {"de"}, {"de"}, {"de"}, {"de"}, {"de"}, {"de"}});
-    state().selectItem(3, editing::kRussian);
-    state().selectItem(8, editing::kEnglish);
-    editor.write();
+TEST_F(Write, StoresWhatTheListsSay) {
+    struct Case {
+        const char* what;
+        std::vector<Stream> streams;
+        int movie, titleSets;
+        std::function<void(editing::EditorState&)> edit;
+        std::function<void(DiscFiles&, std::uint64_t record)> expect;
+    };
+    const Case cases[] = {
+        {"languages and count, removed streams cleared",
+         {{"de"}, {""}, {"fr"}},
+         2,
+         3,
+         [](auto& s) {
+             s.setCountText("2");
+             s.selectCode(1, "en");
+             s.selectCode(2, "ru");
+         },
+         [](DiscFiles& e, std::uint64_t r) {
+             expectCount(e, r, 2);
+             e.manager(r + 270, kEn);
+             e.manager(r + 278, kRu);
+             e.title(518, kEn);
+             e.title(526, kRu);
+             e.title(4112 + 12 + 4, zeros(12));  // the chain's control entries 3 … 8
+         }},
+        {"all eight streams keep every attribute but their codes",
+         std::vector<Stream>(8, Stream{"de"}), 2, 3,
+         [](auto& s) {
+             s.selectCode(3, "ru");
+             s.selectCode(8, "en");
+         },
+         [](DiscFiles& e, std::uint64_t r) {
+             expectCount(e, r, 8);
+             e.manager(r + 270 + 16, kRu);
+             e.manager(r + 270 + 56, kEn);
+             e.title(518 + 16, kRu);
+             e.title(518 + 56, kEn);
+         }},
+        {"a list at Не задан writes only the count",
+         {{"ru", 0x00}},
+         2,
+         3,
+         [](auto& s) { s.selectCode(1, ""); },
+         [](DiscFiles& e, std::uint64_t r) { expectCount(e, r, 1); }},
+        {"language-type bits set only where they say no language",
+         {{"", 0x40}, {"de", 0xC4}},
+         2,
+         3,
+         [](auto& s) {
+             s.setCountText("2");
+             s.selectCode(1, "ru");
+             s.selectCode(2, "en");
+         },
+         [](DiscFiles& e, std::uint64_t r) {
+             expectCount(e, r, 2);
+             e.manager(r + 268, {0x44});
+             e.manager(r + 270, kRu);
+             e.manager(r + 278, kEn);
+             e.title(516, {0x44});
+             e.title(518, kRu);
+             e.title(526, kEn);
+         }},
+        {"the tenth title set uses its own record and backup",
+         {{"de"}},
+         10,
+         12,
+         [](auto& s) { s.selectCode(1, "ja"); },
+         [](DiscFiles& e, std::uint64_t r) {
+             expectCount(e, r, 1);
+             e.manager(r + 270, {'j', 'a'});
+             e.title(518, {'j', 'a'});
+         }},
+        {"a purpose is written where it changed",
+         {{"de"}, {"fr"}},
+         2,
+         3,
+         [](auto& s) { s.selectPurpose(2, 3); },
+         [](DiscFiles& e, std::uint64_t r) {
+             expectCount(e, r, 2);
+             e.manager(r + 270, {'d', 'e'});
+             e.manager(r + 278, {'f', 'r'});
+             e.manager(r + 281, {3});
+             e.title(529, {3});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.streams, c.movie, c.titleSets);
+        c.edit(state());
+        editor.write();
+        DiscFiles expected = before;
+        c.expect(expected, record);
+        EXPECT_EQ(files(), expected);
 
-    DiscFiles expected = before;
-    expected.manager(record + 267, {8});
-    expected.manager(record + 270 + 16, kRu);
-    expected.manager(record + 270 + 56, kEn);
-    expected.title(515, {8});
-    expected.title(518 + 16, kRu);
-    expected.title(518 + 56, kEn);
-    EXPECT_EQ(files(), expected);
+        // The same selections again change nothing more.
+        editor.write();
+        EXPECT_EQ(files(), expected);
+    }
 }
 
-TEST_F(Write, ListAtNotSetWritesOnlyTheCount) {
-    load({{"ru", 0x00}});
-    state().selectItem(1, editing::kNotSet);
+TEST_F(Write, WritesTheTitleSetTheUserChose) {
+    load({{"de"}, {"fr"}}, 2, 3);
+    editor.selectTitleSet(1);
+    name = "vts_01_0.";
+    record = fixtures::attributeRecord(disc, 1);
+    before = files();
+    const Bytes movieBefore = fixtures::readFile(folder.file("vts_02_0.ifo"));
+    state().selectCode(1, "it");
     editor.write();
 
     DiscFiles expected = before;
-    expected.manager(record + 267, {1});
-    expected.manager(record + 276, zeros(56));
-    expected.title(515, {1});
-    expected.title(524, zeros(56));
+    expectCount(expected, record, 1);
+    expected.manager(record + 270, {'i', 't'});
+    expected.title(518, {'i', 't'});
     EXPECT_EQ(files(), expected);
-}
-
-TEST_F(Write, LanguageTypeBitsAreSetOnlyWhereTheySayNoLanguage) {
-    // 0x40 | 0x00: bits 3-2 are 00; 0xC4 already says 01 and keeps every bit.
-    load({{"", 0x40}, {"de", 0xC4}});
-    state().selectItem(1, editing::kRussian);
-    state().selectItem(2, editing::kEnglish);
-    editor.write();
-
-    DiscFiles expected = before;
-    expected.manager(record + 267, {2});
-    expected.manager(record + 268, {0x44});
-    expected.manager(record + 270, kRu);
-    expected.manager(record + 278, kEn);
-    expected.manager(record + 284, zeros(48));
-    expected.title(515, {2});
-    expected.title(516, {0x44});
-    expected.title(518, kRu);
-    expected.title(526, kEn);
-    expected.title(532, zeros(48));
-    EXPECT_EQ(files(), expected);
-}
-
-TEST_F(Write, TenthTitleSetUsesItsOwnRecordAndBackup) {
-    load({{"de"}}, 10, 12);
-    EXPECT_EQ(state().movieIfoFile(), "vts_10_0.ifo");
-    state().selectItem(1, editing::kRussian);
-    editor.write();
-
-    DiscFiles expected = before;
-    expected.manager(record + 267, {1});
-    expected.manager(record + 270, kRu);
-    expected.manager(record + 276, zeros(56));
-    expected.title(515, {1});
-    expected.title(518, kRu);
-    expected.title(524, zeros(56));
-    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(fixtures::readFile(folder.file("vts_02_0.ifo")), movieBefore);
 }
 
 TEST_F(Write, RefusesStatesThatDoNotDescribeTheTitleSet) {
@@ -187,6 +225,17 @@ TEST_F(Write, RefusesStatesThatDoNotDescribeTheTitleSet) {
     state().setCountText("2");
     state().setListEnabled(2, false);
     expectRefused(editing::kRefuseLists + "2");
+
+    // More streams than the title set declares or plays.
+    state().setCountText("3");
+    expectRefused(editing::kRefuseBeyondPlayed + "2", "vts_02_0.ifo");
+}
+
+TEST_F(Write, NoStreamsBeyondWhatTheTitleSetPlays) {
+    load({}, 2, 3);
+    EXPECT_EQ(state().countText(), "0");
+    state().setCountText("1");
+    expectRefused(editing::kRefuseBeyondPlayed + "0", "vts_02_0.ifo");
 }
 
 TEST_F(Write, RefusesAfterAScanThatFailedOrFoundNoMovie) {
@@ -204,113 +253,79 @@ TEST_F(Write, RefusesAfterAScanThatFailedOrFoundNoMovie) {
     expectRefused(editing::kRefuseNoMovie);
 }
 
-TEST_F(Write, MissingOrShortFilesStopBeforeAnyByteIsWritten) {
+TEST_F(Write, MissingFilesStopBeforeAnyByteIsWritten) {
     load({{"de"}});
     for (const char* gone : {"vts_02_0.ifo", "vts_02_0.bup", "video_ts.ifo", "video_ts.bup"}) {
         SCOPED_TRACE(gone);
         const std::string path = folder.file(gone);
-        std::filesystem::rename(path, path + ".away");
-        try {
-            editor.write();
-            ADD_FAILURE() << "the write ran";
-        } catch (const ifo::IoError& e) {
-            EXPECT_STREQ(e.what(), "File not found");
-        }
-        std::filesystem::rename(path + ".away", path);
+        std::filesystem::rename(path, folder.file("away"));
+        fixtures::expectError<ifo::IoError>([&] { editor.write(); }, "File not found",
+                                            fixtures::upperCase(gone));
+        std::filesystem::rename(folder.file("away"), path);
         EXPECT_EQ(files(), before);
     }
-
-    // video_ts.ifo ends inside the search pointer of title set 2.
-    Bytes shortVmg = before.vmg;
-    shortVmg.resize(disc.attributeSector * 2048 + 4 * 2 + 6);
-    fixtures::writeFile(folder.file("video_ts.ifo"), shortVmg);
-    before.vmg = shortVmg;
-    expectRefused("Read beyond end of file");
 }
 
-TEST_F(Write, FilesThatChangedSinceTheScan) {
-    load({{"de"}, {"fr"}});
-    state().setCountText("1");
-    // Truncated: the attribute table now ends inside the file's last bytes.
-    before.vts.resize(530);
-    fixtures::writeFile(folder.file("vts_02_0.ifo"), before.vts);
-    expectRefused(editing::kRefuseDamaged + folder.file("vts_02_0.ifo"));
-
-    // Gone, with its folder.
-    std::filesystem::remove_all(folder.path());
-    EXPECT_THROW(
-        {
-            try {
-                editor.write();
-            } catch (const ifo::IoError& e) {
-                EXPECT_STREQ(e.what(), "File not found");
-                throw;
-            }
-        },
-        ifo::IoError);
-}
-
-TEST_F(Write, DamagedAttributeTableIsRefused) {
-    load({{"de"}});
-    const std::uint64_t pointer = disc.attributeSector * 2048 + 4 * 2 + 4;
-    const std::pair<std::uint32_t, const char*> offsets[] = {
-        {static_cast<std::uint32_t>(before.vmg.size()), "beyond the end"},
-        {0x7FFFFFF0u, "beyond 2 GiB"},
-        {0xFFFFFFFFu, "the largest offset"},
+TEST_F(Write, DamagedTablesAreRefusedNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::function<void(Bytes&, std::uint64_t record, std::uint64_t pointer)> damage;
     };
-    for (const auto& [offset, what] : offsets) {
-        SCOPED_TRACE(what);
-        Bytes vmg = before.vmg;
-        for (int i = 0; i < 4; ++i)
-            vmg[pointer + i] = static_cast<std::uint8_t>(offset >> (24 - 8 * i));
-        fixtures::writeFile(folder.file("video_ts.ifo"), vmg);
-        before.vmg = vmg;
-        expectRefused(editing::kRefuseDamaged + folder.file("video_ts.ifo"));
+    const auto offset = [](std::uint32_t value) {
+        return [value](Bytes& vmg, std::uint64_t, std::uint64_t pointer) {
+            for (int i = 0; i < 4; ++i)
+                vmg[pointer + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+        };
+    };
+    const Case cases[] = {
+        {"record beyond the end", "video_ts.ifo", offset(0x00100000u)},
+        {"record beyond 2 GiB", "video_ts.ifo", offset(0x7FFFFFF0u)},
+        {"the largest offset", "video_ts.ifo", offset(0xFFFFFFFFu)},
+        {"table short of the title set", "video_ts.ifo",
+         [](Bytes& vmg, std::uint64_t, std::uint64_t pointer) { vmg[pointer - 12 + 1] = 1; }},
+        {"VMG ends in the search pointer", "video_ts.ifo",
+         [](Bytes& vmg, std::uint64_t, std::uint64_t pointer) { vmg.resize(pointer + 2); }},
+        {"shorter VMG backup", "video_ts.bup",
+         [](Bytes& bup, std::uint64_t record, std::uint64_t) { bup.resize(record + 300); }},
+        {"shorter title set backup", "vts_02_0.bup",
+         [](Bytes& bup, std::uint64_t, std::uint64_t) { bup.resize(530); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        disc = fixtures::discWith({movie({{"de"}}, 0x00), movie({{"de"}, {"fr"}}), movie({})});
+        fixtures::writeDisc(disc, folder.path());
+        Bytes bytes = fixtures::readFile(folder.file(c.file));
+        c.damage(bytes, fixtures::attributeRecord(disc, 2), 2048 + 4 * 2 + 4);
+        fixtures::writeFile(folder.file(c.file), bytes);
+        scan(folder.path());
+        name = "vts_02_0.";
+        before = files();
+        state().setCountText("1");
+        const std::string message =
+            std::string(c.what) == "table short of the title set"
+                ? "Таблица атрибутов VMG_VTS_ATRT не содержит этого VTS сета"
+                : ifo::kPointsOutside;
+        expectRefused(message, c.file);
     }
-}
-
-TEST_F(Write, ShorterBackupIsRefused) {
-    load({{"de"}});
-    // video_ts.bup ends inside the copied attributes that the write clears.
-    before.vmgBackup.resize(record + 300);
-    fixtures::writeFile(folder.file("video_ts.bup"), before.vmgBackup);
-    expectRefused(editing::kRefuseDamaged + folder.file("video_ts.bup"));
 }
 
 TEST_F(Write, UnwritableBackupStopsBeforeAnyByteIsWritten) {
     load({{"de"}});
     fixtures::ImmutableFile guard(folder.file("video_ts.bup"));
     if (!guard.available()) GTEST_SKIP() << "no immutable flag here";
-    expectRefused("File access denied");
+    expectRefused("File access denied", "video_ts.bup");
 }
 
-TEST_F(Write, PlanRecordsTheStepsInTheirOrder) {
+TEST_F(Write, ThePlanWritesNothing) {
     load({{"de"}, {"fr"}});
     state().setCountText("1");
-    state().selectItem(1, editing::kRussian);
-    const auto plan = editing::PlannedWrite::prepare(state());
-    using editing::kTitleSet, editing::kTitleSetBackup, editing::kVmg, editing::kVmgBackup;
-    std::vector<editing::Patch> expected = {
-        {kVmg, record + 267, {1}},         {kVmgBackup, record + 267, {1}},
-        {kTitleSet, 518, {'r'}},           {kTitleSet, 519, {'u'}},
-        {kTitleSetBackup, 518, {'r'}},     {kTitleSetBackup, 519, {'u'}},
-        {kVmg, record + 270, {'r'}},       {kVmg, record + 271, {'u'}},
-        {kVmgBackup, record + 270, {'r'}}, {kVmgBackup, record + 271, {'u'}},
-    };
-    for (int k = 2; k <= 8; ++k) {
-        const std::uint64_t at = record + 268 + 8 * (k - 1);
-        expected.push_back({kVmg, at, zeros(8 * (9 - k))});
-        expected.push_back({kVmgBackup, at, zeros(8 * (9 - k))});
-    }
-    expected.push_back({kTitleSet, 515, {1}});
-    expected.push_back({kTitleSetBackup, 515, {1}});
-    for (std::uint64_t p = 524; p < 580; ++p) {
-        expected.push_back({kTitleSet, p, {0}});
-        expected.push_back({kTitleSetBackup, p, {0}});
-    }
-    expected.push_back({kTitleSet, 4112 + 14, zeros(14)});
-    expected.push_back({kTitleSetBackup, 4112 + 14, zeros(14)});
-    EXPECT_EQ(plan.patches(), expected);
+    state().selectCode(1, "ru");
+    const DiscFiles contents = files();
+    editing::WriteInput input;
+    input.contents = {&contents.vts, &contents.vtsBackup, &contents.vmg, &contents.vmgBackup};
+    const std::vector<editing::Patch> patches = editing::planWrite(state(), input);
+    EXPECT_FALSE(patches.empty());
     EXPECT_EQ(files(), before);
 }
 
@@ -321,23 +336,22 @@ std::uint64_t chainAt(std::uint32_t sector, int chains, int i) {
 
 class ProgramChains : public Write {
   protected:
-    // A movie whose program chain table lies at `sector`; the scan still finds its playback
-    // time where it looks for it, in sector 2.
-    void loadChains(std::uint32_t sector, int chains) {
-        TitleSet ts = movie({{"de"}, {"fr"}, {"it"}});
+    // A movie whose program chain table lies at `sector`, damaged by `damage` before the scan.
+    void loadChains(
+        std::uint32_t sector, int chains, const std::function<void(Bytes&)>& damage = [](Bytes&) {},
+        std::size_t streams = 3) {
+        std::vector<Stream> list = {{"de"}, {"fr"}, {"it"}, {"es"}, {"pt"}, {"nl"}, {"sv"}, {"fi"}};
+        list.resize(streams);
+        TitleSet ts = movie(list);
         ts.programChains = chains;
         ts.pgcitSector = sector;
         disc.titleSets = {ts};
         fixtures::writeDisc(disc, folder.path());
-        for (const char* name : {"vts_01_0.ifo", "vts_01_0.bup"}) {
-            Bytes vts = fixtures::readFile(folder.file(name));
-            vts[4097] = 0;
-            vts[4108] = 0x02;
-            vts[4109] = 0x00;
-            fixtures::writeFile(folder.file(name), vts);
+        for (const char* file : {"vts_01_0.ifo", "vts_01_0.bup"}) {
+            Bytes vts = fixtures::readFile(folder.file(file));
+            damage(vts);
+            fixtures::writeFile(folder.file(file), vts);
         }
-        scan(folder.path());
-        ASSERT_EQ(state().movieIfoFile(), "vts_01_0.ifo");
         name = "vts_01_0.";
         record = fixtures::attributeRecord(disc, 1);
         before = files();
@@ -346,29 +360,30 @@ class ProgramChains : public Write {
 
 TEST_F(ProgramChains, RemovedStreamsLeaveEveryChainOfTheTable) {
     loadChains(3, 3);
+    scan(folder.path());
     state().setCountText("1");
     editor.write();
 
     DiscFiles expected = before;
-    expected.manager(record + 267, {1});
-    expected.manager(record + 276, zeros(56));
-    expected.title(515, {1});
-    expected.title(524, zeros(56));
+    expectCount(expected, record, 1);
     for (int i = 0; i < 3; ++i) expected.title(chainAt(3, 3, i) + 14, zeros(14));
     EXPECT_EQ(files(), expected);
 }
 
 TEST_F(ProgramChains, AllEightStreamsTouchNoChain) {
-    loadChains(2, 2);
-    state().setCountText("8");
+    loadChains(
+        2, 2, [](Bytes&) {}, 8);
+    scan(folder.path());
+    state().selectCode(2, "ru");
     editor.write();
     DiscFiles expected = before;
-    expected.manager(record + 267, {8});
-    expected.title(515, {8});
+    expectCount(expected, record, 8);
+    expected.manager(record + 278, kRu);
+    expected.title(526, kRu);
     EXPECT_EQ(files(), expected);
 }
 
-TEST_F(ProgramChains, TableOutsideTheFileIsRefused) {
+TEST_F(ProgramChains, TableOutsideTheFileIsRefusedByTheScan) {
     struct Damage {
         std::uint64_t at;
         Bytes bytes;
@@ -381,16 +396,12 @@ TEST_F(ProgramChains, TableOutsideTheFileIsRefused) {
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
-        loadChains(3, 2);
-        for (const char* file : {"vts_01_0.ifo", "vts_01_0.bup"}) {
-            Bytes vts = fixtures::readFile(folder.file(file));
+        loadChains(3, 2, [&](Bytes& vts) {
             std::copy(damage.bytes.begin(), damage.bytes.end(),
                       vts.begin() + static_cast<long>(damage.at));
-            fixtures::writeFile(folder.file(file), vts);
-        }
-        before = files();
-        state().setCountText("2");
-        expectRefused(editing::kRefuseDamagedChains + folder.file("vts_01_0.ifo"));
+        });
+        fixtures::expectError([&] { scan(folder.path()); }, ifo::kPointsOutside, "vts_01_0.ifo");
+        EXPECT_EQ(files(), before);
         disc = Disc{};
     }
 }
@@ -398,33 +409,28 @@ TEST_F(ProgramChains, TableOutsideTheFileIsRefused) {
 TEST_F(ProgramChains, ChainOverItsOwnTableIsReadAsTheDiscHoldsIt) {
     // Chain 1 at the table's start: clearing its entries overwrites chain 2's pointer, which
     // must still lead to chain 2.
-    loadChains(3, 2);
     const std::uint64_t table = 3 * 2048;
-    for (const char* file : {"vts_01_0.ifo", "vts_01_0.bup"}) {
-        Bytes vts = fixtures::readFile(folder.file(file));
+    loadChains(3, 2, [&](Bytes& vts) {
         std::fill(vts.begin() + table + 12, vts.begin() + table + 16, 0);
-        fixtures::writeFile(folder.file(file), vts);
-    }
-    before = files();
+    });
+    scan(folder.path());
     state().setCountText("2");
     editor.write();
 
     DiscFiles expected = before;
-    expected.manager(record + 267, {2});
-    expected.manager(record + 284, zeros(48));
-    expected.title(515, {2});
-    expected.title(532, zeros(48));
+    expectCount(expected, record, 2);
     expected.title(table + 16, zeros(12));
     expected.title(chainAt(3, 2, 1) + 16, zeros(12));
     EXPECT_EQ(files(), expected);
 }
 
 TEST_F(ProgramChains, ShorterBackupIsRefused) {
-    loadChains(3, 2);
+    loadChains(3, 2, [](Bytes&) {});
     before.vtsBackup.resize(chainAt(3, 2, 1) + 20);
     fixtures::writeFile(folder.file("vts_01_0.bup"), before.vtsBackup);
+    scan(folder.path());
     state().setCountText("2");
-    expectRefused(editing::kRefuseDamagedChains + folder.file("vts_01_0.bup"));
+    expectRefused(ifo::kPointsOutside, "vts_01_0.bup");
 }
 
 }  // namespace

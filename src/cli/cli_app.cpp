@@ -10,63 +10,124 @@
 #include "cli/language_codes.h"
 #include "cli/report.h"
 #include "editing/editor.h"
-#include "editing/message_text.h"
+#include "editing/error_text.h"
+#include "editing/purposes.h"
+#include "ifo/error.h"
 
 namespace cli {
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: trovik-cli [--json] FOLDER [--count TEXT] [--lang K=CODE|none]... [--write]";
+    "Usage: trovik-cli [--json] FOLDER [--title-set N] [--count TEXT] [--lang K=CODE|none]...\n"
+    "       [--audio-purpose K=PURPOSE]... [--sub-count N] [--sub K=CODE|none]...\n"
+    "       [--sub-purpose K=PURPOSE]... [--write | --undo]";
 
 constexpr const char* kVersion = "trovik-cli " TROVIK_VERSION;
-
-struct LanguageChoice {
-    int list;
-    std::string code;  // empty for "none"
-};
 
 class UsageError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
-LanguageChoice parseLanguage(const std::string& text, const std::set<std::string>& codes) {
-    if (text.find('=') != 1 || text[0] < '1' || text[0] > '8') {
-        throw UsageError("--lang " + text + ": K must be a list number from 1 to 8");
+// "K=VALUE" with K from 1 to `lists`.
+std::pair<int, std::string> splitChoice(const std::string& option, const std::string& text,
+                                        int lists) {
+    const std::size_t equals = text.find('=');
+    int k = 0;
+    try {
+        std::size_t used = 0;
+        k = std::stoi(text.substr(0, equals), &used);
+        if (used != equals) k = 0;
+    } catch (const std::exception&) {
+        k = 0;
     }
-    const std::string code = text.substr(2);
-    if (code == "none") return {text[0] - '0', ""};
+    if (equals == std::string::npos || k < 1 || k > lists) {
+        throw UsageError(option + " " + text + ": K must be a stream number from 1 to " +
+                         std::to_string(lists));
+    }
+    return {k, text.substr(equals + 1)};
+}
+
+struct CodeChoice {
+    int list;
+    std::string code;  // empty for "none"
+};
+
+CodeChoice parseCode(const std::string& option, const std::string& text, int lists,
+                     const std::set<std::string>& codes) {
+    auto [k, code] = splitChoice(option, text, lists);
+    if (code == "none") return {k, ""};
     if (!codes.count(code)) {
-        throw UsageError("--lang " + text + ": not a two-letter ISO 639-1 language code");
+        throw UsageError(option + " " + text + ": not a two-letter ISO 639-1 language code");
     }
-    return {text[0] - '0', code};
+    return {k, code};
+}
+
+struct PurposeChoice {
+    int list;
+    int purpose;
+};
+
+PurposeChoice parsePurpose(const std::string& option, const std::string& text, int lists,
+                           const std::vector<editing::Purpose>& purposes) {
+    const auto [k, word] = splitChoice(option, text, lists);
+    const editing::Purpose* purpose = editing::findPurpose(purposes, word);
+    if (!purpose) {
+        std::string words;
+        for (const editing::Purpose& p : purposes) words += (words.empty() ? "" : "|") + p.word;
+        throw UsageError(option + " " + text + ": the purpose must be one of " + words);
+    }
+    return {k, purpose->value};
 }
 
 struct Options {
     std::string folder;
+    std::optional<int> titleSet;
     std::optional<std::string> count;
-    std::vector<LanguageChoice> languages;
+    std::vector<CodeChoice> languages;
+    std::vector<PurposeChoice> audioPurposes;
+    std::optional<int> subtitleCount;
+    std::vector<CodeChoice> subtitles;
+    std::vector<PurposeChoice> subtitlePurposes;
     bool write = false;
+    bool undo = false;
     bool json = false;
 };
+
+void applyEdits(editing::Editor& editor, const Options& options) {
+    editing::EditorState& state = editor.state();
+    if (options.titleSet) editor.selectTitleSet(*options.titleSet);
+    if (options.count) state.setCountText(*options.count);
+    for (const CodeChoice& choice : options.languages) state.selectCode(choice.list, choice.code);
+    for (const PurposeChoice& choice : options.audioPurposes) {
+        state.selectPurpose(choice.list, choice.purpose);
+    }
+    if (options.subtitleCount) state.setSubtitleCountText(std::to_string(*options.subtitleCount));
+    for (const CodeChoice& choice : options.subtitles) {
+        state.selectSubtitleCode(choice.list, choice.code);
+    }
+    for (const PurposeChoice& choice : options.subtitlePurposes) {
+        state.selectSubtitlePurpose(choice.list, choice.purpose);
+    }
+}
 
 Outcome runEdits(editing::Editor& editor, const Options& options) {
     Outcome outcome;
     try {
         editor.scan([&] { return std::optional<std::string>(options.folder); });
-        if (options.count) editor.state().setCountText(*options.count);
-        for (const LanguageChoice& choice : options.languages) {
-            if (choice.code.empty()) {
-                editor.state().selectItem(choice.list, editing::kNotSet);
-            } else {
-                editor.state().selectCode(choice.list, choice.code);
-            }
-        }
+        applyEdits(editor, options);
         if (options.write) {
             editor.write();
             outcome.written = true;
         }
+        if (options.undo) {
+            editor.undo();
+            outcome.undone = true;
+        }
+    } catch (const ifo::Error& e) {
+        outcome.error = editing::errorBoxText(e.what());
+        if (!e.file().empty()) outcome.errorFile = e.file();
     } catch (const std::exception& e) {
         outcome.error = editing::errorBoxText(e.what());
     }
@@ -77,15 +138,19 @@ Outcome runEdits(editing::Editor& editor, const Options& options) {
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app{
-        "Sets the languages and the number of the movie's audio streams in a DVD-Video folder, "
-        "in place.\n"
+        "Sets the languages, purposes and number of the streams of a DVD-Video folder's title "
+        "set, in place.\n"
         "The folder is scanned as the desktop program scans it; the edits then apply in the "
-        "order --count, --lang, --write.",
+        "order of the options below, and --write writes them.",
         "trovik-cli"};
     Options options;
-    std::vector<std::string> languages;
-    app.add_option("FOLDER", options.folder, "the DVD-Video folder (the files of VIDEO_TS)")
+    std::vector<std::string> languages, audioPurposes, subtitles, subtitlePurposes;
+    app.add_option("FOLDER", options.folder,
+                   "the DVD-Video folder (the files of VIDEO_TS, or the disc's folder above it)")
         ->required();
+    app.add_option("--title-set", options.titleSet,
+                   "edit title set N (1 ... 99) in place of the movie the scan chooses")
+        ->type_name("N");
     app.add_option("--count", options.count,
                    "set the count field to TEXT, as if typed; lists 1 ... N become available for "
                    "a number N from 1 to 8")
@@ -95,22 +160,58 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                    "code (ru, en, de, ...), or none to leave the stored code as it is; may be "
                    "repeated")
         ->type_name("K=CODE|none");
-    app.add_flag("--write", options.write,
-                 "write the languages and the count into the title set's .ifo and .bup and "
-                 "into video_ts.ifo and video_ts.bup");
+    app.add_option("--audio-purpose", audioPurposes,
+                   "set the purpose of audio stream K: "
+                   "unspecified|normal|impaired|comments|comments2")
+        ->type_name("K=PURPOSE");
+    app.add_option("--sub-count", options.subtitleCount,
+                   "the real number of subtitle streams, 0 ... 32")
+        ->type_name("N");
+    app.add_option("--sub", subtitles,
+                   "set the language of subtitle stream K (1 ... 32) to CODE, or none")
+        ->type_name("K=CODE|none");
+    app.add_option("--sub-purpose", subtitlePurposes,
+                   "set the purpose of subtitle stream K: unspecified|normal|large|children|"
+                   "captions|large-captions|children-captions|forced|comments|large-comments|"
+                   "children-comments")
+        ->type_name("K=PURPOSE");
+    CLI::Option* write = app.add_flag(
+        "--write", options.write,
+        "write the streams into the title set's .ifo and .bup and into video_ts.ifo and "
+        "video_ts.bup");
+    app.add_flag("--undo", options.undo,
+                 "undo the last write on this disc (the files as they were before it)")
+        ->excludes(write);
     app.add_flag("--json", options.json, "print the state as one JSON object");
     app.set_version_flag("--version", kVersion);
     app.footer(
-        "Exit status: 0 done, 1 a scan or write failed or was refused (message on stderr), "
+        "Exit status: 0 done, 1 a scan, write or undo failed or was refused (message on stderr), "
         "2 usage error.");
 
     try {
         app.parse(argc, argv);
-        if (!languages.empty()) {
+        if (!languages.empty() || !subtitles.empty()) {
             const std::set<std::string> codes = loadLanguageCodes();
             for (const std::string& text : languages) {
-                options.languages.push_back(parseLanguage(text, codes));
+                options.languages.push_back(parseCode("--lang", text, 8, codes));
             }
+            for (const std::string& text : subtitles) {
+                options.subtitles.push_back(parseCode("--sub", text, 32, codes));
+            }
+        }
+        for (const std::string& text : audioPurposes) {
+            options.audioPurposes.push_back(
+                parsePurpose("--audio-purpose", text, 8, editing::audioPurposes()));
+        }
+        for (const std::string& text : subtitlePurposes) {
+            options.subtitlePurposes.push_back(
+                parsePurpose("--sub-purpose", text, 32, editing::subtitlePurposes()));
+        }
+        if (options.titleSet && (*options.titleSet < 1 || *options.titleSet > 99)) {
+            throw UsageError("--title-set: N must be a title set number from 1 to 99");
+        }
+        if (options.subtitleCount && (*options.subtitleCount < 0 || *options.subtitleCount > 32)) {
+            throw UsageError("--sub-count: N must be a number from 0 to 32");
         }
     } catch (const CLI::CallForHelp&) {
         out << app.help();
@@ -138,6 +239,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         printPlain(out, editor.state(), outcome);
     }
     if (outcome.error) {
+        err << "trovik-cli: ";
+        if (outcome.errorFile) {
+            err << outcome.errorFile->substr(outcome.errorFile->find_last_of('/') + 1) << ": ";
+        }
         err << *outcome.error << '\n';
         return kExitFailed;
     }

@@ -2,44 +2,103 @@
 
 #include <nlohmann/json.hpp>
 
+#include "editing/purposes.h"
+
 namespace cli {
+
+namespace {
+
+using nlohmann::json;
+
+json codeOrNull(const std::string& code) { return code.empty() ? json(nullptr) : json(code); }
+
+// The desktop program's list item for a code.
+json itemOf(const std::string& code) {
+    if (code.empty()) return 0;
+    if (code == "ru") return 1;
+    if (code == "en") return 2;
+    return nullptr;
+}
+
+std::string itemText(const std::string& code) {
+    if (code.empty()) return "Не задан";
+    if (code == "ru") return "Русский";
+    if (code == "en") return "Английский";
+    return code;
+}
+
+std::string purposeWord(const std::vector<editing::Purpose>& purposes, int value) {
+    const editing::Purpose* purpose = editing::findPurpose(purposes, value);
+    return purpose ? purpose->word : std::to_string(value);
+}
+
+json titleSets(const editing::EditorState& state) {
+    json sets = json::array();
+    if (!state.disc()) return sets;
+    for (const editing::ScannedTitleSet& set : state.disc()->titleSets) {
+        sets.push_back({{"number", set.number},
+                        {"time", set.longest.text()},
+                        {"audioStreams", set.declaredAudio},
+                        {"movie", set.number == state.disc()->movie}});
+    }
+    return sets;
+}
+
+}  // namespace
 
 void printPlain(std::ostream& out, const editing::EditorState& state, const Outcome& outcome) {
     for (const std::string& line : state.log()) out << line << '\n';
     out << '\n';
     for (int k = 1; k <= editing::EditorState::kLists; ++k) {
-        const editing::LanguageList& list = state.list(k);
-        out << "Аудио дорожка № " << k << ", язык: "
-            << (list.chosenCode.empty() ? editing::kLanguageItemTexts.at(list.item)
-                                        : list.chosenCode)
+        const editing::StreamList& list = state.list(k);
+        out << "Аудио дорожка № " << k << ", язык: " << itemText(list.code)
             << ", на диске: " << (list.readCode.empty() ? "не задан" : list.readCode)
             << (list.enabled ? "" : " (недоступна)") << '\n';
     }
     out << "Количество реальных звуковых дорожек в фильме: " << state.countText() << '\n';
+    for (int k = 1; k <= editing::EditorState::kSubtitleLists; ++k) {
+        const editing::StreamList& list = state.subtitle(k);
+        if (!list.enabled) continue;
+        out << "Субтитры № " << k << ", язык: " << itemText(list.code)
+            << ", на диске: " << (list.readCode.empty() ? "не задан" : list.readCode) << '\n';
+    }
+    out << "Количество дорожек субтитров: " << state.subtitleCountText() << '\n';
     if (outcome.written) out << "Все изменения записаны\n";
+    if (outcome.undone) out << "Последняя запись отменена\n";
 }
 
 void printJson(std::ostream& out, const editing::EditorState& state, const Outcome& outcome) {
-    nlohmann::json lists = nlohmann::json::array();
-    for (const editing::LanguageList& list : state.lists()) {
-        const auto codeOrNull = [](const std::string& code) {
-            return code.empty() ? nlohmann::json(nullptr) : nlohmann::json(code);
-        };
+    json lists = json::array();
+    for (const editing::StreamList& list : state.lists()) {
         lists.push_back({{"enabled", list.enabled},
-                         {"item", list.item},
+                         {"item", itemOf(list.code)},
                          {"code", codeOrNull(list.readCode)},
-                         {"chosenCode", codeOrNull(list.chosenCode)}});
+                         {"chosenCode", codeOrNull(list.code)},
+                         {"purpose", purposeWord(editing::audioPurposes(), list.purpose)}});
     }
-    const nlohmann::json report = {
+    json subtitles = json::array();
+    for (const editing::StreamList& list : state.subtitles()) {
+        subtitles.push_back({{"enabled", list.enabled},
+                             {"code", codeOrNull(list.readCode)},
+                             {"chosenCode", codeOrNull(list.code)},
+                             {"purpose", purposeWord(editing::subtitlePurposes(), list.purpose)}});
+    }
+    const json report = {
         {"log", state.log()},
         {"movieIfoFile", state.movieIfoFile()},
+        {"titleSets", titleSets(state)},
+        {"titleSet", state.titleSet() ? json(state.titleSet()) : json(nullptr)},
         {"count", state.countText()},
         {"lists", lists},
+        {"subtitleCount", state.subtitleCountText()},
+        {"subtitles", subtitles},
         {"written", outcome.written},
-        {"error", outcome.error ? nlohmann::json(*outcome.error) : nlohmann::json(nullptr)},
+        {"undone", outcome.undone},
+        {"error", outcome.error ? json(*outcome.error) : json(nullptr)},
+        {"errorFile", outcome.errorFile ? json(*outcome.errorFile) : json(nullptr)},
     };
     // Paths and log lines may hold bytes that are not UTF-8; replace rather than fail.
-    out << report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    out << report.dump(2, ' ', false, json::error_handler_t::replace) << '\n';
 }
 
 }  // namespace cli

@@ -10,7 +10,9 @@ namespace cli {
 
 struct Outcome {
     bool written = false;
+    bool undone = false;
     std::optional<std::string> error;
+    std::optional<std::string> errorFile;
 };
 
 // The state as readable lines in the program's own texts.

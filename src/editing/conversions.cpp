@@ -6,47 +6,26 @@
 
 namespace editing {
 
-ConversionError::ConversionError(const std::string& text)
-    : std::runtime_error("'" + text + "' is not a valid integer value") {}
+ConversionError::ConversionError(const std::string& text, std::string file)
+    : ifo::Error("'" + text + "' is not a valid integer value", std::move(file)) {}
 
-std::int32_t StrToInt(const std::string& text) {
+std::int32_t StrToInt(const std::string& text, const std::string& file) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) throw ConversionError(text);
+    if (i == text.size()) throw ConversionError(text, file);
     std::int64_t value = 0;
     for (; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!std::isdigit(c)) throw ConversionError(text);
+        if (!std::isdigit(c)) throw ConversionError(text, file);
         value = value * 10 + (c - '0');
         if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1) {
-            throw ConversionError(text);
+            throw ConversionError(text, file);
         }
     }
     if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max()) throw ConversionError(text);
+    if (value > std::numeric_limits<std::int32_t>::max()) throw ConversionError(text, file);
     return static_cast<std::int32_t>(value);
-}
-
-std::int64_t HexToInt(const std::string& text) {
-    // The text is a short string: at most 255 characters reach the conversion.
-    std::string digits;
-    for (const char c : text.substr(0, 255))
-        digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (!digits.empty() && digits.back() == 'H') digits.pop_back();
-    std::uint64_t value = 0;
-    for (const char c : digits) {
-        int digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
-            return 0;
-        }
-        value = (value << 4) + static_cast<std::uint64_t>(digit);
-    }
-    return static_cast<std::int64_t>(value);
 }
 
 std::string byteToHex(std::uint8_t byte) {

@@ -1,24 +1,22 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "ifo/error.h"
 
 namespace editing {
 
 // A text that is not a valid integer: "'%s' is not a valid integer value".
-class ConversionError : public std::runtime_error {
+class ConversionError : public ifo::Error {
   public:
-    explicit ConversionError(const std::string& text);
+    explicit ConversionError(const std::string& text, std::string file = {});
 };
 
 // Decimal text to a 32-bit integer: an optional sign, then one or more digits, nothing else.
 // Throws ConversionError otherwise, also when the value does not fit.
-std::int32_t StrToInt(const std::string& text);
-
-// Hexadecimal text (1 … 255 characters, an optional final "H") to a 64-bit integer; any
-// character that is no hexadecimal digit makes the result 0.
-std::int64_t HexToInt(const std::string& text);
+// `file` names the file the text was read from, for the message.
+std::int32_t StrToInt(const std::string& text, const std::string& file = {});
 
 // A byte as two upper-case hexadecimal digits.
 std::string byteToHex(std::uint8_t byte);

@@ -18,7 +18,11 @@ class Editor {
     const EditorState& state() const { return state_; }
 
     void scan(const FolderAsker& askFolder);
+    // Loads another title set of the scanned disc in place of the movie.
+    void selectTitleSet(int number);
     void write();
+    // Undoes the last write on the scanned disc, then scans the disc again.
+    void undo();
 
   private:
     EditorState state_;

@@ -2,49 +2,63 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "editing/disc.h"
+
 namespace editing {
 
-// The items of a language list.
-enum LanguageItem { kNotSet = 0, kRussian = 1, kEnglish = 2 };
-
-inline const std::array<std::string, 3> kLanguageItemTexts = {"Не задан", "Русский", "Английский"};
-
-struct LanguageList {
+// One stream's list: whether it stands for a stream that exists, the language and purpose
+// the user chose, and what the scan read.
+struct StreamList {
     bool enabled = false;
-    int item = kNotSet;
-    std::string readCode;    // the stream's code as the scan read it; empty for none (0/0)
-    std::string chosenCode;  // a code that no item stands for, chosen at item "Не задан"
-    bool operator==(const LanguageList&) const = default;
+    std::string code;      // the language the list shows: two letters, empty for "Не задан"
+    std::string readCode;  // the stream's code as the scan read it; empty for none (0/0)
+    int purpose = 0;       // the code extension to write
+    int readPurpose = 0;
+    bool available = false;  // some program chain of the title set may play it
+    ifo::Bytes attributes;   // the attribute entry as read
+    bool operator==(const StreamList&) const = default;
 };
 
-// The code that the write stores for a list, or empty when it keeps the stream's code.
-std::string codeToWrite(const LanguageList& list);
-
-// What the main window shows and the actions work on: the eight language lists, the count
-// field, the log, the chosen title set and the folder the file names are relative to.
-// Plain data with two notifications: `onCountTextChange` (the count field's change event)
-// and `onChange` (anything changed, for views that mirror the state).
+// What the main window shows and the actions work on: the language lists of the audio and
+// subtitle streams, the count fields, the log, the chosen title set and the disc the scan
+// read. Plain data with two notifications: `onCountTextChange` (the count field's change
+// event) and `onChange` (anything changed, for views that mirror the state).
 class EditorState {
   public:
     static constexpr int kLists = 8;
+    static constexpr int kSubtitleLists = 32;
 
     // k = 1 … 8.
-    const LanguageList& list(int k) const { return lists_.at(k - 1); }
-    const std::array<LanguageList, kLists>& lists() const { return lists_; }
+    const StreamList& list(int k) const { return lists_.at(k - 1); }
+    const std::array<StreamList, kLists>& lists() const { return lists_; }
     void setListEnabled(int k, bool enabled);
-    // Selecting an item drops a chosen code.
-    void selectItem(int k, int item);
-    // Selects the item for "ru" or "en", or else item "Не задан" with `code` (two lower-case
-    // ASCII letters) chosen.
+    // A language for stream k: two lower-case ASCII letters, or empty for "Не задан" (the
+    // write keeps the stream's stored code).
     void selectCode(int k, const std::string& code);
-    void setReadCode(int k, const std::string& code);
+    void selectPurpose(int k, int purpose);
+    // The stream as the scan read it; the list shows what was read.
+    void loadList(int k, const StreamList& read);
+
+    // k = 1 … 32.
+    const StreamList& subtitle(int k) const { return subtitles_.at(k - 1); }
+    const std::array<StreamList, kSubtitleLists>& subtitles() const { return subtitles_; }
+    void selectSubtitleCode(int k, const std::string& code);
+    void selectSubtitlePurpose(int k, int purpose);
+    void loadSubtitle(int k, const StreamList& read);
+    // The real number of subtitle streams, as the user states it.
+    const std::string& subtitleCountText() const { return subtitleCountText_; }
+    void setSubtitleCountText(const std::string& text);
 
     const std::string& countText() const { return countText_; }
     // Raises onCountTextChange only when the text differs from the one held.
     void setCountText(const std::string& text);
+    // Raises onCountTextChange whether or not the text changed: a new title set's streams
+    // are always put through the count rule.
+    void loadCountText(const std::string& text);
 
     const std::vector<std::string>& log() const { return log_; }
     void clearLog();
@@ -56,10 +70,20 @@ class EditorState {
     const std::string& currentFolder() const { return currentFolder_; }
     void setCurrentFolder(const std::string& folder);
 
+    // What the last scan read; null before the first, or while a scan runs.
+    const std::shared_ptr<const ScannedDisc>& disc() const { return disc_; }
+    void setDisc(std::shared_ptr<const ScannedDisc> disc);
+    // The title set the lists describe (0 for none): the movie, or one the user chose.
+    int titleSet() const { return titleSet_; }
+    void setTitleSet(int number);
+
     // True once a scan has chosen `movieIfoFile` and read it to the end, until the next scan
     // gets past the folder choice.
     bool scanComplete() const { return scanComplete_; }
     void setScanComplete(bool complete);
+
+    // Resets every list to disabled at "Не задан", with nothing read.
+    void resetLists();
 
     std::function<void()> onCountTextChange;
     std::function<void()> onChange;
@@ -67,12 +91,19 @@ class EditorState {
   private:
     void changed();
 
-    std::array<LanguageList, kLists> lists_{};
+    std::array<StreamList, kLists> lists_{};
+    std::array<StreamList, kSubtitleLists> subtitles_{};
     std::string countText_;
+    std::string subtitleCountText_;
     std::vector<std::string> log_{""};
     std::string movieIfoFile_;
     std::string currentFolder_;
+    std::shared_ptr<const ScannedDisc> disc_;
+    int titleSet_ = 0;
     bool scanComplete_ = false;
 };
+
+// Two lower-case ASCII letters.
+bool isLanguageCodeShape(const std::string& code);
 
 }  // namespace editing

@@ -1,103 +1,201 @@
 #include "editing/scan.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
 
 #include "editing/conversions.h"
+#include "editing/journal.h"
 #include "ifo/byte_file.h"
+#include "ifo/checked_bytes.h"
+#include "ifo/error.h"
 #include "ifo/layout.h"
+#include "ifo/tables.h"
 
 namespace editing {
 
 namespace {
 
-void resetLists(EditorState& state) {
-    for (int k = 1; k <= EditorState::kLists; ++k) {
-        state.setListEnabled(k, false);
-        state.selectItem(k, kNotSet);
-        state.setReadCode(k, "");
+ScannedFile readWhole(const ifo::DiscSource& source, const std::string& name) {
+    ifo::ByteFile file = ifo::ByteFile::open(source, name);
+    ScannedFile scanned{source.find(name).name, file.identity(), file.readAll()};
+    file.close();
+    return scanned;
+}
+
+// The chosen folder, or its VIDEO_TS subfolder when the user chose the disc's own folder.
+ifo::DiscSource discSource(const std::string& chosen) {
+    ifo::checkFolder(chosen);
+    ifo::DiscSource source = ifo::DiscSource::folder(chosen);
+    if (source.spellings(ifo::kVmgIfo).empty()) {
+        if (const auto inner = source.subfolder(ifo::kVideoTsFolder)) {
+            return ifo::DiscSource::folder(*inner);
+        }
     }
+    return source;
 }
 
-std::uint8_t readTitleSetCount(const std::string& folder) {
-    ifo::ByteFile vmg = ifo::ByteFile::open(folder, ifo::kVmgIfo);
-    const std::uint8_t count = vmg.readByte(ifo::kVmgTitleSetCount);
-    vmg.close();
-    return count;
-}
-
-// Logs title set n's playback time and returns it as the number hhmm.
-std::uint16_t readDuration(EditorState& state, int n) {
-    ifo::ByteFile vts = ifo::ByteFile::open(state.currentFolder(), ifo::titleSetIfoName(n));
-    const std::uint8_t chains = vts.readByte(ifo::kVtsProgramChainCount);
-    const std::uint8_t hours = vts.readByte(ifo::vtsPlaybackHours(chains));
-    const std::uint8_t minutes = vts.readByte(ifo::vtsPlaybackMinutes(chains));
-    vts.close();
-
+// The title set's longest title, logged as "Длительность VTS set NN = HH ч, MM м".
+void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& path) {
+    const ifo::CheckedBytes vts(set.ifo.bytes, path);
+    ifo::checkIdentifier(vts, ifo::kVtsIdentifier);
+    set.declaredAudio = vts.u16(ifo::kVtsAudioCount);
+    for (const ifo::ProgramChain& chain : ifo::programChains(vts)) {
+        if (!chain.entry) continue;
+        const std::uint64_t time = ifo::chainPlaybackTime(chain.position);
+        const PlayTime played{vts.u8(time), vts.u8(time + 1), vts.u8(time + 2)};
+        // BCD bytes compare as the times they stand for.
+        if (std::tie(played.hours, played.minutes, played.seconds) >
+            std::tie(set.longest.hours, set.longest.minutes, set.longest.seconds)) {
+            set.longest = played;
+        }
+    }
     char number[3];
-    std::snprintf(number, sizeof number, "%02d", n);
-    const std::string h = byteToHex(hours);
-    const std::string m = byteToHex(minutes);
-    state.appendLog("Длительность VTS set " + std::string(number) + " = " + h + " ч, " + m + " м");
-    return static_cast<std::uint16_t>(StrToInt(h + m));
+    std::snprintf(number, sizeof number, "%02d", set.number);
+    const std::string hours = byteToHex(set.longest.hours);
+    const std::string minutes = byteToHex(set.longest.minutes);
+    state.appendLog("Длительность VTS set " + std::string(number) + " = " + hours + " ч, " +
+                    minutes + " м");
+    // The BCD digits are shown in hexadecimal and then read as a decimal number, so a byte
+    // that is no BCD (0x1A) stops the scan with the conversion's message.
+    set.longestRank = static_cast<std::uint32_t>(StrToInt(hours + minutes, path) * 100 +
+                                                 StrToInt(byteToHex(set.longest.seconds), path));
 }
 
-void loadAudioStreams(EditorState& state) {
-    ifo::ByteFile vts = ifo::ByteFile::open(state.currentFolder(), state.movieIfoFile());
-    const std::uint8_t streams = vts.readByte(ifo::kVtsAudioCount);
-    for (int k = 1; k <= EditorState::kLists && k <= streams; ++k) {
-        const std::uint8_t c1 = vts.readByte(ifo::vtsLanguage(k));
-        const std::uint8_t c2 = vts.readByte(ifo::vtsLanguage(k) + 1);
-        if (c1 == 0 && c2 == 0) continue;
-        state.setReadCode(k, std::string{static_cast<char>(c1), static_cast<char>(c2)});
-        state.setListEnabled(k, true);
-        if (c1 == 'r' && c2 == 'u') state.selectItem(k, kRussian);
-        if (c1 == 'e' && c2 == 'n') state.selectItem(k, kEnglish);
+// The highest stream number (1 … streams) that some program chain marks available, by the
+// control entry at `control(chain, k)` and the bit `available`.
+template <typename Control>
+std::vector<bool> availability(const ifo::CheckedBytes& vts, int streams, Control control,
+                               int bytes, std::uint32_t available) {
+    std::vector<bool> marked(static_cast<std::size_t>(streams), false);
+    for (const ifo::ProgramChain& chain : ifo::programChains(vts)) {
+        for (int k = 1; k <= streams; ++k) {
+            const std::uint64_t at = control(chain.position, k);
+            const std::uint32_t entry = bytes == 2 ? vts.u16(at) : vts.u32(at);
+            if (entry & available) marked[static_cast<std::size_t>(k - 1)] = true;
+        }
     }
-    state.setCountText(std::to_string(streams));
-    vts.close();
+    return marked;
+}
+
+StreamList readStream(const ifo::CheckedBytes& vts, std::uint64_t entry, int size, bool available) {
+    StreamList read;
+    read.available = available;
+    read.attributes.assign(vts.bytes().begin() + static_cast<long>(entry),
+                           vts.bytes().begin() + static_cast<long>(entry + size));
+    const std::uint8_t c1 = read.attributes[ifo::kEntryLanguage];
+    const std::uint8_t c2 = read.attributes[ifo::kEntryLanguage + 1];
+    read.readPurpose = read.purpose = read.attributes[ifo::kEntryCodeExtension];
+    if (c1 == 0 && c2 == 0) return read;
+    read.enabled = true;
+    read.readCode = std::string{static_cast<char>(c1), static_cast<char>(c2)};
+    // A code that is not two lower-case letters ("RU") shows as "Не задан".
+    if (isLanguageCodeShape(read.readCode)) read.code = read.readCode;
+    return read;
 }
 
 }  // namespace
 
+void loadTitleSet(EditorState& state, int number) {
+    const std::shared_ptr<const ScannedDisc> disc = state.disc();
+    const ScannedTitleSet* set = disc ? disc->titleSet(number) : nullptr;
+    if (!set) throw ifo::Error(kNoSuchTitleSet + std::to_string(number));
+    const ifo::CheckedBytes vts(set->ifo.bytes, disc->source.displayPath(set->ifo.name));
+
+    state.resetLists();
+    state.setMovieIfoFile(ifo::titleSetIfoName(number));
+    state.setTitleSet(number);
+
+    const int streams = vts.u16(ifo::kVtsAudioCount);
+    vts.checkInside(ifo::vtsAudioEntry(1), ifo::kVtsAudioTableEnd - ifo::vtsAudioEntry(1));
+    const std::vector<bool> audio =
+        availability(vts, ifo::kAudioStreams, ifo::chainAudioControl, 2, ifo::kAudioAvailable);
+    for (int k = 1; k <= EditorState::kLists; ++k) {
+        StreamList read = readStream(vts, ifo::vtsAudioEntry(k), ifo::kAudioEntrySize,
+                                     audio[static_cast<std::size_t>(k - 1)]);
+        // Streams beyond the stored count are not read; their lists stay disabled.
+        if (k > streams) read = StreamList{.available = read.available};
+        state.loadList(k, read);
+    }
+
+    const int subtitles = vts.u16(ifo::kVtsSubpictureCount);
+    vts.checkInside(ifo::vtsSubpictureEntry(1),
+                    ifo::kVtsSubpictureTableEnd - ifo::vtsSubpictureEntry(1));
+    const std::vector<bool> shown = availability(
+        vts, ifo::kSubpictureStreams, ifo::chainSubpictureControl, 4, ifo::kSubpictureAvailable);
+    for (int k = 1; k <= EditorState::kSubtitleLists; ++k) {
+        StreamList read = readStream(vts, ifo::vtsSubpictureEntry(k), ifo::kSubpictureEntrySize,
+                                     shown[static_cast<std::size_t>(k - 1)]);
+        read.enabled = k <= subtitles;
+        if (k > subtitles) read = StreamList{.available = read.available};
+        state.loadSubtitle(k, read);
+    }
+    state.setSubtitleCountText(std::to_string(subtitles));
+    state.loadCountText(std::to_string(streams));
+}
+
 void scanDisc(EditorState& state, const FolderAsker& askFolder) {
-    resetLists(state);
-    const std::optional<std::string> folder = askFolder();
-    if (!folder) return;
+    state.resetLists();
+    const std::optional<std::string> chosen = askFolder();
+    if (!chosen) return;
 
     state.setScanComplete(false);
+    state.setDisc(nullptr);
+    state.setTitleSet(0);
     state.clearLog();
     state.appendLog("Стартую...");
     state.appendLog("Полный путь к выбранной папке:");
-    state.appendLog(*folder);
 
-    ifo::checkFolder(*folder);
-    state.setCurrentFolder(*folder);
+    auto disc = std::make_shared<ScannedDisc>();
+    try {
+        disc->source = discSource(*chosen);
+    } catch (...) {
+        state.appendLog(*chosen);
+        throw;
+    }
+    state.appendLog(disc->source.path());
+    state.setCurrentFolder(disc->source.path());
+    if (recoverInterruptedWrite(disc->source)) state.appendLog(kInterruptedWriteUndone);
 
-    const std::uint8_t titleSets = readTitleSetCount(*folder);
+    disc->vmg = readWhole(disc->source, ifo::kVmgIfo);
+    disc->vmgBackup = disc->source.identity(ifo::kVmgBup);
+    const std::string vmgPath = disc->source.displayPath(disc->vmg.name);
+    const ifo::CheckedBytes vmg(disc->vmg.bytes, vmgPath);
+    ifo::checkIdentifier(vmg, ifo::kVmgIdentifier);
+    const int titleSets = vmg.u16(ifo::kVmgTitleSetCount);
     state.appendLog("Найдено " + std::to_string(titleSets) + " VTS сетов в этом DVD");
     state.setMovieIfoFile("");
 
-    std::array<std::uint16_t, ifo::kMaxTitleSets> durations{};
     for (int n = 1; n <= ifo::kMaxTitleSets && n <= titleSets; ++n) {
-        durations[n - 1] = readDuration(state, n);
+        ScannedTitleSet set;
+        set.number = n;
+        set.ifo = readWhole(disc->source, ifo::titleSetIfoName(n));
+        set.backup = disc->source.identity(ifo::backupName(ifo::titleSetIfoName(n)));
+        timeTitleSet(state, set, disc->source.displayPath(set.ifo.name));
+        disc->titleSets.push_back(std::move(set));
     }
 
-    const auto longest = std::max_element(durations.begin(), durations.end());
+    const auto longest = std::max_element(
+        disc->titleSets.begin(), disc->titleSets.end(),
+        [](const auto& a, const auto& b) { return a.longestRank < b.longestRank; });
     state.appendLog("");
-    if (*longest == 0) {
+    if (longest == disc->titleSets.end() || longest->longestRank == 0) {
         state.appendLog(kNoMovieFound);
+        state.setDisc(std::move(disc));
         return;
     }
-    if (std::count(durations.begin(), durations.end(), *longest) > 1) state.appendLog(kTieNote);
-    const std::string movie =
-        ifo::titleSetIfoName(static_cast<int>(longest - durations.begin()) + 1);
-    state.setMovieIfoFile(movie);
+    const auto ties =
+        std::count_if(disc->titleSets.begin(), disc->titleSets.end(),
+                      [&](const auto& s) { return s.longestRank == longest->longestRank; });
+    if (ties > 1) state.appendLog(kTieNote);
+    disc->movie = longest->number;
+    const std::string movie = ifo::titleSetIfoName(disc->movie);
     state.appendLog("VTS сет с фильмом: " + movie.substr(4, 2));
 
-    loadAudioStreams(state);
+    const int number = disc->movie;
+    state.setDisc(std::move(disc));
+    loadTitleSet(state, number);
     state.setScanComplete(true);
 }
 

@@ -13,10 +13,15 @@ using FolderAsker = std::function<std::optional<std::string>()>;
 
 inline const std::string kNoMovieFound = "VTS сет с фильмом не найден";
 inline const std::string kTieNote = "Несколько VTS сетов одинаковой длительности, выбран первый";
+inline const std::string kNoSuchTitleSet = "На диске нет VTS сета с номером ";
 
-// Finds the movie title set of the folder that `askFolder` chooses and loads its audio
-// streams into `state`. A failing step throws (ifo::IoError, ConversionError) and leaves
+// Finds the movie title set of the folder that `askFolder` chooses and loads its streams into
+// `state`. A failing step throws (ifo::Error and its kinds, ConversionError) and leaves
 // `state` as far as the scan got.
 void scanDisc(EditorState& state, const FolderAsker& askFolder);
+
+// Loads title set `number` of the scanned disc into the lists, as the scan loads the movie:
+// its streams, and its count through the count rule.
+void loadTitleSet(EditorState& state, int number);
 
 }  // namespace editing

@@ -3,25 +3,142 @@
 #include <utility>
 
 #include "editing/conversions.h"
+#include "editing/undo_store.h"
+#include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
+#include "ifo/tables.h"
 
 namespace editing {
 
 namespace {
 
-std::array<ifo::ByteFile, kWriteFiles> openFiles(const EditorState& state) {
-    const std::string& folder = state.currentFolder();
-    const std::string& movie = state.movieIfoFile();
-    ifo::ByteFile titleSet = ifo::ByteFile::open(folder, movie);
-    ifo::ByteFile titleSetBackup = ifo::ByteFile::open(folder, ifo::backupName(movie));
-    ifo::ByteFile vmg = ifo::ByteFile::open(folder, ifo::kVmgIfo);
-    ifo::ByteFile vmgBackup = ifo::ByteFile::open(folder, ifo::kVmgBup);
-    return {std::move(titleSet), std::move(titleSetBackup), std::move(vmg), std::move(vmgBackup)};
+// Records patches and checks each against its file; reads bytes as the disc holds them.
+class Recorder {
+  public:
+    explicit Recorder(const WriteInput& input) : input_(input) {}
+
+    ifo::CheckedBytes file(WriteFile which) const {
+        return ifo::CheckedBytes(*input_.contents[which], input_.paths[which]);
+    }
+
+    void put(WriteFile which, std::uint64_t position, ifo::Bytes bytes) {
+        file(which).checkInside(position, bytes.size());
+        patches_.push_back({which, position, std::move(bytes)});
+    }
+    void put16(WriteFile which, std::uint64_t position, int value) {
+        put(which, position,
+            {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)});
+    }
+    void zero(WriteFile which, std::uint64_t from, std::uint64_t to) {
+        if (to > from) put(which, from, ifo::Bytes(to - from, 0));
+    }
+
+    // The language code of the entry at `entry`, its language-type bits set to "specified"
+    // where they said "not specified": players ignore a code without them.
+    void putLanguage(WriteFile which, std::uint64_t entry, std::uint8_t typeMask,
+                     std::uint8_t typeCode, const std::string& letters) {
+        const std::uint8_t first = file(which).u8(entry);
+        if ((first & typeMask) == 0) {
+            put(which, entry, {static_cast<std::uint8_t>(first | typeCode)});
+        }
+        put(which, entry + ifo::kEntryLanguage,
+            {static_cast<std::uint8_t>(letters[0]), static_cast<std::uint8_t>(letters[1])});
+    }
+
+    std::vector<Patch> take() { return std::move(patches_); }
+
+  private:
+    const WriteInput& input_;
+    std::vector<Patch> patches_;
+};
+
+// One stream table as the write changes it: where its entries and count lie in a file.
+struct StreamTable {
+    std::uint64_t count;
+    std::uint64_t (*entry)(int k);
+    std::uint64_t end;
+    std::uint8_t typeMask;
+    std::uint8_t typeCode;
+};
+
+const StreamTable kAudio{ifo::kVtsAudioCount, ifo::vtsAudioEntry, ifo::kVtsAudioTableEnd,
+                         ifo::kAudioLanguageTypeMask, ifo::kAudioLanguageTypeCode};
+const StreamTable kSubpictures{ifo::kVtsSubpictureCount, ifo::vtsSubpictureEntry,
+                               ifo::kVtsSubpictureTableEnd, ifo::kSubpictureLanguageTypeMask,
+                               ifo::kSubpictureLanguageTypeCode};
+
+// Stores `count` and the lists' codes and purposes in a file whose byte p of the title set
+// file lies at `at(p)`, and clears the entries beyond the count.
+template <typename Lists, typename At>
+void putStreams(Recorder& out, WriteFile which, const StreamTable& table, const Lists& lists,
+                int count, At at) {
+    out.put16(which, at(table.count), count);
+    for (int k = 1; k <= count; ++k) {
+        const StreamList& list = lists[static_cast<std::size_t>(k - 1)];
+        const std::uint64_t entry = at(table.entry(k));
+        if (!list.code.empty()) {
+            out.putLanguage(which, entry, table.typeMask, table.typeCode, list.code);
+        }
+        if (list.purpose != list.readPurpose) {
+            out.put(which, entry + ifo::kEntryCodeExtension,
+                    {static_cast<std::uint8_t>(list.purpose)});
+        }
+    }
+    out.zero(which, at(table.entry(count + 1)), at(table.end));
 }
 
-// Checks the state before anything is opened; returns the stream count N.
+// Players take the streams that a program chain may play from its stream control tables,
+// not from the counts alone: the entries of removed streams are cleared in every chain.
+void clearRemovedControls(Recorder& out, const std::vector<ifo::ProgramChain>& chains, int audio,
+                          std::optional<int> subtitles) {
+    for (const ifo::ProgramChain& chain : chains) {
+        for (const WriteFile which : {kTitleSet, kTitleSetBackup}) {
+            out.zero(which, ifo::chainAudioControl(chain.position, audio + 1),
+                     chain.position + ifo::kChainAudioControlEnd);
+            if (subtitles) {
+                out.zero(which, ifo::chainSubpictureControl(chain.position, *subtitles + 1),
+                         chain.position + ifo::kChainSubpictureControlEnd);
+            }
+        }
+    }
+}
+
+// The stated number of subtitle streams, when the user changed anything of the subtitles;
+// nothing when the write leaves them as they are.
+std::optional<int> subtitleCount(const EditorState& state, int declared, int available) {
+    bool edited = state.subtitleCountText() != std::to_string(declared);
+    for (const StreamList& list : state.subtitles()) {
+        edited |= list.code != list.readCode && !list.code.empty();
+        edited |= list.purpose != list.readPurpose;
+    }
+    if (!edited) return std::nullopt;
+    const int count = StrToInt(state.subtitleCountText());
+    if (count < 0 || count > EditorState::kSubtitleLists ||
+        (count > declared && count > available)) {
+        throw WriteRefused(kRefuseSubtitleCount);
+    }
+    return count;
+}
+
+int availableStreams(const std::array<StreamList, EditorState::kLists>& lists) {
+    int available = 0;
+    for (const StreamList& list : lists) available += list.available;
+    return available;
+}
+
+int availableSubtitles(const std::array<StreamList, EditorState::kSubtitleLists>& lists) {
+    int available = 0;
+    for (const StreamList& list : lists) available += list.available;
+    return available;
+}
+
+}  // namespace
+
 int checkedStreamCount(const EditorState& state) {
-    if (state.movieIfoFile().empty() || !state.scanComplete()) throw WriteRefused(kRefuseNoMovie);
+    if (state.movieIfoFile().empty() || !state.scanComplete() || !state.disc() ||
+        !state.disc()->titleSet(state.titleSet())) {
+        throw WriteRefused(kRefuseNoMovie);
+    }
     const int count = StrToInt(state.countText());
     if (count < 1 || count > EditorState::kLists) throw WriteRefused(kRefuseCount);
     for (int k = 1; k <= EditorState::kLists; ++k) {
@@ -29,157 +146,95 @@ int checkedStreamCount(const EditorState& state) {
             throw WriteRefused(kRefuseLists + std::to_string(count));
         }
     }
+    const ScannedTitleSet& set = *state.disc()->titleSet(state.titleSet());
+    const int available = availableStreams(state.lists());
+    if (count > set.declaredAudio && count > available) {
+        throw WriteRefused(
+            kRefuseBeyondPlayed + std::to_string(std::max(set.declaredAudio, available)),
+            state.disc()->source.displayPath(set.ifo.name));
+    }
     return count;
 }
 
-// Records patches against open files; answers for a byte as it will be once the patches
-// recorded so far are applied.
-class Recorder {
-  public:
-    Recorder(std::array<ifo::ByteFile, kWriteFiles>& files, std::vector<Patch>& patches)
-        : files_(files), patches_(patches) {
-        for (int f = 0; f < kWriteFiles; ++f) sizes_[f] = files_[f].size();
-    }
-
-    void put(WriteFile file, std::uint64_t position, std::vector<std::uint8_t> bytes,
-             const std::string& refusal = kRefuseDamaged) {
-        checkInside(file, position, bytes.size(), refusal);
-        patches_.push_back({file, position, std::move(bytes)});
-    }
-
-    void putByte(WriteFile file, std::uint64_t position, std::uint8_t byte) {
-        put(file, position, {byte});
-    }
-
-    std::uint8_t byteAt(WriteFile file, std::uint64_t position,
-                        const std::string& refusal = kRefuseDamaged) {
-        checkInside(file, position, 1, refusal);
-        for (auto patch = patches_.rbegin(); patch != patches_.rend(); ++patch) {
-            if (patch->file == file && position >= patch->position &&
-                position < patch->position + patch->bytes.size()) {
-                return patch->bytes[position - patch->position];
-            }
-        }
-        return files_[file].readByte(position);
-    }
-
-    // The language code of an entry, and its language-type bits set to "specified" where
-    // they said "not specified": players ignore a code without them.
-    void putLanguage(WriteFile file, std::uint64_t entry, std::uint64_t code,
-                     const std::string& letters) {
-        const std::uint8_t first = byteAt(file, entry);
-        if ((first & ifo::kLanguageTypeMask) == 0) {
-            putByte(file, entry, static_cast<std::uint8_t>(first | ifo::kLanguageTypeCode));
-        }
-        putByte(file, code, static_cast<std::uint8_t>(letters[0]));
-        putByte(file, code + 1, static_cast<std::uint8_t>(letters[1]));
-    }
-
-    // A big-endian number of `bytes` bytes as the file holds it before the write, whatever the
-    // patches recorded so far: a damaged table whose chains overlap its own pointers must
-    // still be read as the disc describes it.
-    std::uint64_t storedNumberAt(WriteFile file, std::uint64_t position, int bytes,
-                                 const std::string& refusal) {
-        checkInside(file, position, static_cast<std::uint64_t>(bytes), refusal);
-        std::uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i) value = value << 8 | files_[file].readByte(position + i);
-        return value;
-    }
-
-  private:
-    void checkInside(WriteFile file, std::uint64_t position, std::uint64_t count,
-                     const std::string& refusal) const {
-        const std::uint64_t end = position + count;
-        if (end < position || end > sizes_[file] || end > ifo::ByteFile::kPositionLimit) {
-            throw WriteRefused(refusal + files_[file].path());
-        }
-    }
-
-    std::array<ifo::ByteFile, kWriteFiles>& files_;
-    std::vector<Patch>& patches_;
-    std::array<std::uint64_t, kWriteFiles> sizes_{};
-};
-
-// Players take the streams that a program chain may play from its audio stream control
-// table, not from the count alone: the entries of removed streams are cleared in every
-// chain of the title set, following the format's pointers.
-void clearRemovedStreamControls(Recorder& out, int count) {
-    if (count >= EditorState::kLists) return;
-    const std::string& refusal = kRefuseDamagedChains;
-    const std::uint64_t table =
-        out.storedNumberAt(kTitleSet, ifo::kVtsProgramChainTableSector, 4, refusal) *
-        ifo::kSectorSize;
-    const std::uint64_t chains = out.storedNumberAt(kTitleSet, table, 2, refusal);
-    for (std::uint64_t i = 0; i < chains; ++i) {
-        const std::uint64_t chain =
-            table + out.storedNumberAt(kTitleSet, ifo::chainOffsetPointer(table, i), 4, refusal);
-        const std::uint64_t from = ifo::chainAudioControl(chain, count + 1);
-        const std::vector<std::uint8_t> zeros(chain + ifo::kChainAudioControlEnd - from, 0);
-        out.put(kTitleSet, from, zeros, refusal);
-        out.put(kTitleSetBackup, from, zeros, refusal);
-    }
-}
-
-// R: where the title set's attribute record begins in video_ts.ifo.
-std::uint64_t attributeRecord(ifo::ByteFile& vmg, int titleSet) {
-    const std::uint64_t sector = vmg.readByte(ifo::kVmgAttributeTableSector);
-    const std::uint64_t pointer = ifo::attributeSearchPointer(sector, titleSet);
-    std::string hex;
-    for (int i = 0; i < 4; ++i) hex += byteToHex(vmg.readByte(pointer + i));
-    const std::uint64_t offset = static_cast<std::uint64_t>(HexToInt(hex)) & 0xFFFFFFFFULL;
-    return sector * ifo::kSectorSize + offset;
-}
-
-}  // namespace
-
-PlannedWrite::PlannedWrite(std::array<ifo::ByteFile, kWriteFiles> files)
-    : files_(std::move(files)) {}
-
-PlannedWrite PlannedWrite::prepare(const EditorState& state) {
+std::vector<Patch> planWrite(const EditorState& state, const WriteInput& input) {
     const int count = checkedStreamCount(state);
-    PlannedWrite plan(openFiles(state));
-    const std::uint64_t record =
-        attributeRecord(plan.files_[kVmg], ifo::titleSetNumber(state.movieIfoFile()));
+    Recorder out(input);
+    const ifo::CheckedBytes vts = out.file(kTitleSet);
+    const std::vector<ifo::ProgramChain> chains = ifo::programChains(vts);
+    const std::optional<int> subtitles = subtitleCount(state, vts.u16(ifo::kVtsSubpictureCount),
+                                                       availableSubtitles(state.subtitles()));
+    const std::uint64_t record = ifo::attributeRecord(out.file(kVmg), state.titleSet());
 
-    Recorder out(plan.files_, plan.patches_);
-    for (int k = 1; k <= EditorState::kLists; ++k) {
-        const LanguageList& list = state.list(k);
-        if (!list.enabled) {
-            const std::vector<std::uint8_t> zeros(8 * (9 - k), 0);
-            out.put(kVmg, ifo::recordAudioEntry(record, k), zeros);
-            out.put(kVmgBackup, ifo::recordAudioEntry(record, k), zeros);
-            continue;
+    const auto inTitleSet = [](std::uint64_t p) { return p; };
+    const auto inRecord = [record](std::uint64_t p) { return ifo::recordMirror(record, p); };
+    for (const WriteFile which : {kTitleSet, kTitleSetBackup}) {
+        putStreams(out, which, kAudio, state.lists(), count, inTitleSet);
+        if (subtitles)
+            putStreams(out, which, kSubpictures, state.subtitles(), *subtitles, inTitleSet);
+    }
+    clearRemovedControls(out, chains, count, subtitles);
+    for (const WriteFile which : {kVmg, kVmgBackup}) {
+        putStreams(out, which, kAudio, state.lists(), count, inRecord);
+        if (subtitles)
+            putStreams(out, which, kSubpictures, state.subtitles(), *subtitles, inRecord);
+    }
+    return out.take();
+}
+
+void writeChanges(EditorState& state) {
+    checkedStreamCount(state);
+    const ScannedDisc& scanned = *state.disc();
+    const ScannedTitleSet& set = *scanned.titleSet(state.titleSet());
+    const ifo::DiscSource source = ifo::DiscSource::folder(scanned.source.path());
+
+    const DiscLock lock = DiscLock::take(source);
+    recoverInterruptedWrite(source, &lock);
+    const std::vector<std::string> names = {set.ifo.name,
+                                            ifo::backupName(ifo::titleSetIfoName(set.number)),
+                                            scanned.vmg.name, ifo::kVmgBup};
+    WriteSession session = WriteSession::open(source, names, lock);
+
+    // The files must be the ones the scan read, as it read them.
+    const std::array<std::optional<ifo::FileIdentity>, kWriteFiles> scannedIdentities = {
+        set.ifo.identity, set.backup, scanned.vmg.identity, scanned.vmgBackup};
+    for (std::size_t f = 0; f < kWriteFiles; ++f) {
+        if (scannedIdentities[f] != session.file(f).identity()) {
+            throw WriteRefused(kRefuseStale, session.file(f).path());
         }
-        out.putByte(kVmg, ifo::recordAudioCount(record), static_cast<std::uint8_t>(k));
-        out.putByte(kVmgBackup, ifo::recordAudioCount(record), static_cast<std::uint8_t>(k));
-        const std::string letters = codeToWrite(list);
-        if (letters.empty()) continue;
-        out.putLanguage(kTitleSet, ifo::vtsAudioEntry(k), ifo::vtsLanguage(k), letters);
-        out.putLanguage(kTitleSetBackup, ifo::vtsAudioEntry(k), ifo::vtsLanguage(k), letters);
-        out.putLanguage(kVmg, ifo::recordAudioEntry(record, k), ifo::recordLanguage(record, k),
-                        letters);
-        out.putLanguage(kVmgBackup, ifo::recordAudioEntry(record, k),
-                        ifo::recordLanguage(record, k), letters);
+    }
+    if (session.contents(kTitleSet) != set.ifo.bytes) {
+        throw WriteRefused(kRefuseStale, session.file(kTitleSet).path());
+    }
+    if (session.contents(kVmg) != scanned.vmg.bytes) {
+        throw WriteRefused(kRefuseStale, session.file(kVmg).path());
     }
 
-    out.putByte(kTitleSet, ifo::kVtsAudioCount, static_cast<std::uint8_t>(count));
-    out.putByte(kTitleSetBackup, ifo::kVtsAudioCount, static_cast<std::uint8_t>(count));
-    for (std::uint64_t p = ifo::vtsAudioEntry(count + 1); p < ifo::kVtsAudioTableEnd; ++p) {
-        out.putByte(kTitleSet, p, 0);
-        out.putByte(kTitleSetBackup, p, 0);
+    WriteInput input;
+    for (std::size_t f = 0; f < kWriteFiles; ++f) {
+        input.contents[f] = &session.contents(f);
+        input.paths[f] = session.file(f).path();
     }
-    clearRemovedStreamControls(out, count);
-    return plan;
+    const std::vector<Patch> patches = planWrite(state, input);
+    const std::vector<Journal::Patch> replaced = session.apply(patches, source.journalPath());
+
+    // The disc as written, so that a second write in the same window is not taken for a stale one.
+    auto written = std::make_shared<ScannedDisc>(scanned);
+    for (ScannedTitleSet& s : written->titleSets) {
+        if (s.number != set.number) continue;
+        s.ifo.identity = session.file(kTitleSet).identity();
+        s.ifo.bytes = session.contents(kTitleSet);
+        s.backup = session.file(kTitleSetBackup).identity();
+    }
+    written->vmg.identity = session.file(kVmg).identity();
+    written->vmg.bytes = session.contents(kVmg);
+    written->vmgBackup = session.file(kVmgBackup).identity();
+    state.setDisc(std::move(written));
+
+    try {
+        UndoStore().save(undoRecordOf(source, session, patches, replaced));
+    } catch (const std::exception& e) {
+        state.appendLog(kUndoNotKept + e.what());
+    }
 }
-
-void PlannedWrite::apply() {
-    for (const Patch& patch : patches_) {
-        files_[patch.file].write(patch.position, patch.bytes.data(), patch.bytes.size());
-    }
-    for (ifo::ByteFile& file : files_) file.flush();
-    for (ifo::ByteFile& file : files_) file.close();
-}
-
-void writeChanges(const EditorState& state) { PlannedWrite::prepare(state).apply(); }
 
 }  // namespace editing

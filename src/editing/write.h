@@ -1,22 +1,14 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "editing/editor_state.h"
-#include "ifo/byte_file.h"
+#include "editing/refusal.h"
+#include "editing/write_session.h"
 
 namespace editing {
-
-// The write will not run in the present state, or the disc's tables would send it outside a
-// file. Nothing has been written.
-class WriteRefused : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 inline const std::string kRefuseNoMovie =
     "VTS сет с фильмом не выбран: сначала укажите папку с DVD фильмом";
@@ -26,45 +18,36 @@ inline const std::string kRefuseCount =
 inline const std::string kRefuseLists =
     "Доступные языковые списки не совпадают с количеством звуковых дорожек: должны быть "
     "доступны ровно дорожки с 1 по ";
-// Followed by the file's name.
-inline const std::string kRefuseDamaged =
-    "Таблица атрибутов повреждена, запись вышла бы за конец файла ";
-inline const std::string kRefuseDamagedChains =
-    "Таблица программных цепочек повреждена, она указывает за конец файла ";
+// Followed by the number of streams the title set has.
+inline const std::string kRefuseBeyondPlayed =
+    "В этом VTS сете нет столько звуковых дорожек: прописано и воспроизводится не больше ";
+inline const std::string kRefuseSubtitleCount =
+    "Количество реальных дорожек субтитров должно быть от 0 до 32 и не больше, чем их есть "
+    "в VTS сете";
+inline const std::string kRefuseStale =
+    "Файлы диска изменились после сканирования. Укажите папку с DVD фильмом ещё раз и "
+    "повторите запись";
 
-// The four files of a write, in the order they are opened, written and closed.
-enum WriteFile { kTitleSet = 0, kTitleSetBackup = 1, kVmg = 2, kVmgBackup = 3 };
-constexpr int kWriteFiles = 4;
+// The four files of a write, in the order they are opened and written.
+enum WriteFile : std::size_t { kTitleSet = 0, kTitleSetBackup = 1, kVmg = 2, kVmgBackup = 3 };
+constexpr std::size_t kWriteFiles = 4;
 
-struct Patch {
-    WriteFile file;
-    std::uint64_t position;
-    std::vector<std::uint8_t> bytes;
-    bool operator==(const Patch&) const = default;
+// The files as the write found them, and what messages call them.
+struct WriteInput {
+    std::array<const ifo::Bytes*, kWriteFiles> contents{};
+    std::array<std::string, kWriteFiles> paths;
 };
 
-// A write planned to the last byte before any byte is written: the four files are open, the
-// positions read, the patches recorded in the order they will be applied and each one
-// checked to lie inside its file.
-class PlannedWrite {
-  public:
-    // Throws WriteRefused, ConversionError or ifo::IoError; writes nothing.
-    static PlannedWrite prepare(const EditorState& state);
+// Checks the state before anything is opened; returns the audio stream count N.
+int checkedStreamCount(const EditorState& state);
 
-    const std::vector<Patch>& patches() const { return patches_; }
-    const ifo::ByteFile& file(WriteFile which) const { return files_[which]; }
+// Every patch of the write, in the order applied, each checked to lie inside its file.
+// Writes nothing. Throws WriteRefused or ConversionError.
+std::vector<Patch> planWrite(const EditorState& state, const WriteInput& input);
 
-    // Writes the patches in order, flushes and closes the four files.
-    void apply();
-
-  private:
-    explicit PlannedWrite(std::array<ifo::ByteFile, kWriteFiles> files);
-
-    std::array<ifo::ByteFile, kWriteFiles> files_;
-    std::vector<Patch> patches_;
-};
-
-// The write button: stores the lists' languages and the stream count in the four files.
-void writeChanges(const EditorState& state);
+// The write button: stores the lists' languages, purposes and the stream counts in the four
+// files, through the journal, and keeps an undo record. Afterwards the state holds the disc
+// as written, so that the next write finds it unchanged.
+void writeChanges(EditorState& state);
 
 }  // namespace editing

@@ -3,14 +3,16 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "editing/message_text.h"
+#include "application_title.h"
+#include "editing/error_text.h"
 #include "form_layout.h"
+#include "ifo/error.h"
 
 namespace gui {
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv),
-      title_(QString::fromStdString(editing::applicationTitle(argc > 0 ? argv[0] : ""))) {
+      title_(QString::fromStdString(applicationTitle(argc > 0 ? argv[0] : ""))) {
     // The main window decides when the program ends (its close and "Выход").
     setQuitOnLastWindowClosed(false);
 }
@@ -27,6 +29,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 void TApplication::HandleException(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
+    } catch (const ifo::Error& e) {
+        ShowException(QString::fromUtf8(e.what()), QString::fromStdString(e.file()));
     } catch (const std::exception& e) {
         ShowException(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -34,10 +38,10 @@ void TApplication::HandleException(std::exception_ptr error) {
     }
 }
 
-void TApplication::ShowException(const QString& message) {
-    QMessageBox box(QMessageBox::Critical, title_,
-                    QString::fromStdString(editing::errorBoxText(message.toStdString())),
-                    QMessageBox::Ok, activeWindow());
+void TApplication::ShowException(const QString& message, const QString& file) {
+    QString text = QString::fromStdString(editing::errorBoxText(message.toStdString()));
+    if (!file.isEmpty()) text += QLatin1Char('\n') + file;
+    QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, activeWindow());
     box.exec();
 }
 

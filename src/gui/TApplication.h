@@ -20,8 +20,9 @@ class TApplication : public QApplication {
     // Shows the exception that ended a handler in the error box.
     void HandleException(std::exception_ptr error);
 
-    // The error box: error icon, OK button, the message with a final "." where due.
-    void ShowException(const QString& message);
+    // The error box: error icon, OK button, the message with a final "." where due, and the
+    // file it concerns on its own line below.
+    void ShowException(const QString& message, const QString& file = {});
     // A box with no icon and an OK button, centred on the screen.
     void MessageBox(const QString& text);
 

@@ -50,6 +50,15 @@ QString fromCore(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The list item that shows `code`.
+int itemIndexOf(const std::string& code) {
+    if (code == "ru") return 1;
+    if (code == "en") return 2;
+    return 0;
+}
+
+const char* const kItemCodes[] = {"", "ru", "en"};
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -109,7 +118,10 @@ void TForm1::createControls() {
         const QByteArray name = "ComboBox" + QByteArray::number(k);
         QComboBox* combo =
             make<QComboBox>(GroupBox3, name.constData(), 175, 27 + 30 * (k - 1), 170, 21);
-        for (const std::string& item : editing::kLanguageItemTexts) combo->addItem(fromCore(item));
+        for (const QString& item : {QStringLiteral("Не задан"), QStringLiteral("Русский"),
+                                    QStringLiteral("Английский")}) {
+            combo->addItem(item);
+        }
         *combos[k - 1] = combo;
     }
     Label11 =
@@ -128,6 +140,17 @@ void TForm1::createControls() {
     BitBtn3->setText(QStringLiteral("О программе"));
     BitBtn4 = make<QPushButton>(GroupBox1, "BitBtn4", 616, 390, 115, 25);
     BitBtn4->setText(QStringLiteral("Выход"));
+
+    TitleSetBox = make<QComboBox>(GroupBox1, "TitleSetBox", 13, 52, 214, 18);
+    TitleSetBox->setToolTip(QStringLiteral(
+        "VTS сеты диска и длительность самого длинного фильма в каждом; программа выбирает "
+        "сет с фильмом, но можно выбрать и другой"));
+    TitleSetBox->setEnabled(false);
+    UndoButton = make<QPushButton>(GroupBox1, "UndoButton", 505, 390, 108, 25);
+    UndoButton->setText(QStringLiteral("Отменить запись"));
+    UndoButton->setToolTip(
+        QStringLiteral("Возвращает файлы диска такими, какими они были до последней записи"));
+    UndoButton->setEnabled(false);
 
     BrowseForFolder1 = new TBrowseForFolder(this);
     BrowseForFolder1->setObjectName(QStringLiteral("BrowseForFolder1"));
@@ -149,8 +172,16 @@ void TForm1::bindEvents() {
     const auto combos = comboBoxes();
     for (int k = 1; k <= 8; ++k) {
         connect(combos[k - 1], &QComboBox::activated, this,
-                [this, k](int item) { editor_.state().selectItem(k, item); });
+                [this, k](int item) { editor_.state().selectCode(k, kItemCodes[item]); });
     }
+    connect(TitleSetBox, &QComboBox::activated, this, [this](int index) {
+        try {
+            TitleSetBoxChange(index);
+        } catch (...) {
+            Application()->HandleException(std::current_exception());
+        }
+    });
+    connectHandler(UndoButton, &QPushButton::clicked, this, &TForm1::UndoButtonClick);
     connectHandler(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connectHandler(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     Timer1->start();
@@ -168,7 +199,7 @@ void TForm1::mirrorState() {
         QComboBox* combo = combos[k - 1];
         const QSignalBlocker quiet(combo);
         combo->setEnabled(state.list(k).enabled);
-        combo->setCurrentIndex(state.list(k).item);
+        combo->setCurrentIndex(itemIndexOf(state.list(k).code));
     }
     const QString count = fromCore(state.countText());
     if (Edit1->text() != count) {
@@ -179,7 +210,35 @@ void TForm1::mirrorState() {
     for (const std::string& line : state.log()) lines << fromCore(line);
     const QString log = lines.join(QLatin1Char('\n'));
     if (Memo1->toPlainText() != log) Memo1->setPlainText(log);
+    mirrorTitleSets();
+    UndoButton->setEnabled(state.disc() != nullptr);
 }
+
+void TForm1::mirrorTitleSets() {
+    const editing::EditorState& state = editor_.state();
+    const QSignalBlocker quiet(TitleSetBox);
+    if (state.disc().get() != listedDisc_) {
+        listedDisc_ = state.disc().get();
+        TitleSetBox->clear();
+        if (listedDisc_) {
+            for (const editing::ScannedTitleSet& set : listedDisc_->titleSets) {
+                QString text = QStringLiteral("VTS %1 — %2")
+                                   .arg(set.number, 2, 10, QLatin1Char('0'))
+                                   .arg(fromCore(set.longest.text()));
+                if (set.number == listedDisc_->movie) text += QStringLiteral(" (фильм)");
+                TitleSetBox->addItem(text, set.number);
+            }
+        }
+    }
+    TitleSetBox->setEnabled(TitleSetBox->count() > 0);
+    TitleSetBox->setCurrentIndex(TitleSetBox->findData(state.titleSet()));
+}
+
+void TForm1::TitleSetBoxChange(int index) {
+    editor_.selectTitleSet(TitleSetBox->itemData(index).toInt());
+}
+
+void TForm1::UndoButtonClick() { editor_.undo(); }
 
 void TForm1::FormCreate() { BlinkPhase = 0; }
 

@@ -47,6 +47,9 @@ class TForm1 : public QWidget {
     QPushButton* BitBtn2;
     QPushButton* BitBtn3;
     QPushButton* BitBtn4;
+    // The title sets of the scanned disc; the movie is chosen by default.
+    QComboBox* TitleSetBox;
+    QPushButton* UndoButton;
     TBrowseForFolder* BrowseForFolder1;
     QTimer* Timer1;
     QTimer* Timer2;
@@ -62,6 +65,8 @@ class TForm1 : public QWidget {
     void BitBtn4Click();
     void Timer1Timer();
     void Timer2Timer();
+    void TitleSetBoxChange(int index);
+    void UndoButtonClick();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,8 +75,10 @@ class TForm1 : public QWidget {
     void createControls();
     void bindEvents();
     void mirrorState();
+    void mirrorTitleSets();
 
     editing::Editor editor_;
+    const editing::ScannedDisc* listedDisc_ = nullptr;
 };
 
 extern TForm1* Form1;

@@ -1,88 +1,55 @@
 #include "ifo/byte_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <utility>
 
 #include "ifo/io_error.h"
 
 namespace ifo {
 
-namespace {
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
-
-void checkPosition(std::uint64_t position) {
-    if (position >= ByteFile::kPositionLimit) throw IoError::fromErrno(EINVAL);
-}
-
-}  // namespace
-
-std::string resolveInFolder(const std::string& folder, const std::string& name) {
-    const std::string exact = joinPath(folder, name);
-    struct stat info;
-    if (::lstat(exact.c_str(), &info) == 0) return exact;
-    if (errno != ENOENT) throw IoError::fromErrno(errno);
-
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir) throw IoError::fromErrno(errno);
-    // Of several spellings that match, the smallest wins, so the scan and the write agree.
-    std::string best;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (::strcasecmp(entry->d_name, name.c_str()) == 0 &&
-            (best.empty() || entry->d_name < best)) {
-            best = entry->d_name;
-        }
-    }
-    if (best.empty()) throw IoError(IoError::kFileNotFound);
-    return joinPath(folder, best);
-}
-
 void checkFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw IoError::fromErrno(errno);
+    if (fd < 0) throw IoError::fromErrno(errno, folder);
     ::close(fd);
 }
 
-ByteFile ByteFile::open(const std::string& folder, const std::string& name) {
-    std::string path = resolveInFolder(folder, name);
-
-    // Only regular files: a directory, FIFO or device under a disc file's name is refused
-    // before it is opened, so nothing can block or have side effects.
+ByteFile ByteFile::open(const DiscSource& source, const std::string& name, Links links) {
+    const DiscSource::Entry& entry = source.find(name);
+    const std::string path = source.displayPath(entry.name);
+    // O_NONBLOCK: a FIFO under a disc file's name must not block the open; it has no effect
+    // on the regular files that pass the check below.
+    int flags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (links == Links::kRefuse) flags |= O_NOFOLLOW;
+    const int fd = ::open(entry.container.c_str(), flags);
+    if (fd < 0) throw IoError::fromErrno(errno, path);
+    ByteFile file(fd, path, entry.offset, 0);
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) throw IoError::fromErrno(errno);
-    if (!S_ISREG(info.st_mode)) throw IoError(IoError::kAccessDenied);
-
-    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw IoError::fromErrno(errno);
-    ByteFile file(fd, std::move(path));
-    // The entry may have been swapped since the stat above.
-    if (::fstat(fd, &info) != 0) throw IoError::fromErrno(errno);
-    if (!S_ISREG(info.st_mode)) throw IoError(IoError::kAccessDenied);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        throw IoError::fromErrno(errno);
+    if (::fstat(fd, &info) != 0) throw IoError::fromErrno(errno, path);
+    if (!S_ISREG(info.st_mode)) throw IoError(RuntimeError::kAccessDenied, path);
+    file.size_ = entry.length.value_or(static_cast<std::uint64_t>(info.st_size));
+    if (entry.offset + file.size_ > static_cast<std::uint64_t>(info.st_size)) {
+        throw IoError(RuntimeError::kReadBeyondEnd, path);
     }
     return file;
 }
 
 ByteFile::ByteFile(ByteFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      offset_(other.offset_),
+      size_(other.size_) {}
 
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
+        offset_ = other.offset_;
+        size_ = other.size_;
     }
     return *this;
 }
@@ -91,35 +58,55 @@ ByteFile::~ByteFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::uint8_t ByteFile::readByte(std::uint64_t position) {
-    checkPosition(position);
-    std::uint8_t byte = 0;
-    const ssize_t got = ::pread(fd_, &byte, 1, static_cast<off_t>(position));
-    if (got < 0) throw IoError::fromErrno(errno);
-    if (got == 0) throw IoError(IoError::kReadBeyondEnd);
-    return byte;
+Bytes ByteFile::readAll() { return read(0, static_cast<std::size_t>(size_)); }
+
+Bytes ByteFile::read(std::uint64_t position, std::size_t count) {
+    if (position + count > kPositionLimit) throw IoError::fromErrno(EINVAL, path_);
+    Bytes bytes(count);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd_, bytes.data() + done, count - done,
+                                    static_cast<off_t>(offset_ + position + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw IoError::fromErrno(errno, path_);
+        if (got == 0) throw IoError(RuntimeError::kReadBeyondEnd, path_);
+        done += static_cast<std::size_t>(got);
+    }
+    return bytes;
 }
 
 void ByteFile::write(std::uint64_t position, const std::uint8_t* bytes, std::size_t count) {
-    checkPosition(position);
-    const ssize_t put = ::pwrite(fd_, bytes, count, static_cast<off_t>(position));
-    if (put < 0) throw IoError::fromErrno(errno);
-    if (static_cast<std::size_t>(put) != count) throw IoError(IoError::kDiskFull);
+    // Inside the file, always: an image's extent must never grow into what follows it.
+    if (position + count > size_ || position + count > kPositionLimit) {
+        throw IoError::fromErrno(EINVAL, path_);
+    }
+    const ssize_t put = ::pwrite(fd_, bytes, count, static_cast<off_t>(offset_ + position));
+    if (put < 0) throw IoError::fromErrno(errno, path_);
+    if (static_cast<std::size_t>(put) != count) throw IoError(RuntimeError::kDiskFull, path_);
 }
 
-std::uint64_t ByteFile::size() const {
+FileIdentity ByteFile::identity() const {
     struct stat info;
-    if (::fstat(fd_, &info) != 0) throw IoError::fromErrno(errno);
-    return static_cast<std::uint64_t>(info.st_size);
+    if (::fstat(fd_, &info) != 0) throw IoError::fromErrno(errno, path_);
+    return identityFromStat(info, offset_);
+}
+
+bool ByteFile::tryLock() {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    throw IoError::fromErrno(errno, path_);
 }
 
 void ByteFile::flush() {
-    if (::fsync(fd_) != 0) throw IoError::fromErrno(errno);
+    if (::fsync(fd_) != 0) throw IoError::fromErrno(errno, path_);
 }
 
 void ByteFile::close() {
     const int fd = std::exchange(fd_, -1);
-    if (fd >= 0 && ::close(fd) != 0) throw IoError::fromErrno(errno);
+    if (fd >= 0 && ::close(fd) != 0) throw IoError::fromErrno(errno, path_);
 }
 
 }  // namespace ifo

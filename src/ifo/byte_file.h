@@ -3,17 +3,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "ifo/disc_source.h"
+#include "ifo/file_identity.h"
 
 namespace ifo {
 
-// An existing regular file opened for reading and writing, addressed by absolute byte
-// positions. Every operation is checked at once and throws IoError on failure.
+using Bytes = std::vector<std::uint8_t>;
+
+// An existing regular file, or an information file's extent inside an image, opened for
+// reading and writing and addressed by byte positions from its start. Every operation is
+// checked at once and throws IoError naming the file.
 class ByteFile {
   public:
-    // Opens `name` in `folder`, never creating it. The exact spelling is tried first, then a
-    // name in the folder that differs only in the case of ASCII letters (discs carry
-    // "VIDEO_TS.IFO" where the program says "video_ts.ifo").
-    static ByteFile open(const std::string& folder, const std::string& name);
+    // The write never goes through a symbolic link; the scan may.
+    enum class Links { kFollow, kRefuse };
+
+    // Opens the entry of `source` for `name`, never creating it. Only regular files: a
+    // directory, FIFO or device under a disc file's name is refused without blocking.
+    static ByteFile open(const DiscSource& source, const std::string& name,
+                         Links links = Links::kFollow);
 
     ByteFile(ByteFile&& other) noexcept;
     ByteFile& operator=(ByteFile&& other) noexcept;
@@ -21,30 +31,37 @@ class ByteFile {
     ByteFile& operator=(const ByteFile&) = delete;
     ~ByteFile();
 
-    std::uint8_t readByte(std::uint64_t position);
+    // The whole file, in one read.
+    Bytes readAll();
+    Bytes read(std::uint64_t position, std::size_t count);
     void write(std::uint64_t position, const std::uint8_t* bytes, std::size_t count);
-    std::uint64_t size() const;
+    std::uint64_t size() const { return size_; }
+    // The file as it is now (fstat), not as it was opened.
+    FileIdentity identity() const;
+    // Takes an exclusive lock on the file without waiting (an open file description lock,
+    // so two writers in one process exclude each other too). False when another holds it.
+    bool tryLock();
     // Makes the written bytes durable (fsync).
     void flush();
     void close();
 
+    // The file as messages name it.
     const std::string& path() const { return path_; }
 
     // Positions are 32-bit signed on the disc tools' side; anything from here on fails.
     static constexpr std::uint64_t kPositionLimit = 2147483648ULL;
 
   private:
-    ByteFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ByteFile(int fd, std::string path, std::uint64_t offset, std::uint64_t size)
+        : fd_(fd), path_(std::move(path)), offset_(offset), size_(size) {}
 
     int fd_ = -1;
     std::string path_;
+    std::uint64_t offset_ = 0;
+    std::uint64_t size_ = 0;
 };
 
-// The path of `name` in `folder` as ByteFile::open resolves it, without opening it.
-// Throws IoError(kFileNotFound) when no such entry exists.
-std::string resolveInFolder(const std::string& folder, const std::string& name);
-
-// Checks that `folder` can serve as the current folder; throws the system's IoError if not.
+// Checks that `folder` can be read as a folder; throws the system's IoError if not.
 void checkFolder(const std::string& folder);
 
 }  // namespace ifo

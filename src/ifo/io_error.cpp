@@ -1,55 +1,69 @@
 #include "ifo/io_error.h"
 
 #include <cerrno>
-#include <map>
 
 namespace ifo {
 
 namespace {
 
-const std::map<int, int>& errnoToCode() {
-    static const std::map<int, int> table = {
-        {ENOENT, IoError::kFileNotFound},     {EACCES, IoError::kAccessDenied},
-        {EPERM, IoError::kAccessDenied},      {EROFS, IoError::kAccessDenied},
-        {EMFILE, IoError::kTooManyOpenFiles}, {ENFILE, IoError::kTooManyOpenFiles},
-        {ENOSPC, IoError::kDiskFull},
-    };
-    return table;
+class RuntimeCategory : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "trovik-runtime"; }
+    std::string message(int code) const override {
+        switch (static_cast<RuntimeError>(code)) {
+            case RuntimeError::kFileNotFound:
+                return "File not found";
+            case RuntimeError::kAccessDenied:
+                return "File access denied";
+            case RuntimeError::kReadBeyondEnd:
+                return "Read beyond end of file";
+            case RuntimeError::kDiskFull:
+                return "Disk full";
+        }
+        return "I/O error " + std::to_string(code);
+    }
+};
+
+// The runtime's messages for the errno values it knows; any other reads "I/O error N".
+std::string systemMessage(int error) {
+    switch (error) {
+        case ENOENT:
+            return "File not found";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "File access denied";
+        case EMFILE:
+        case ENFILE:
+            return "Too many open files";
+        case ENOSPC:
+            return "Disk full";
+        default:
+            return "I/O error " + std::to_string(error);
+    }
 }
 
 }  // namespace
 
-std::string ioErrorMessage(int code) {
-    switch (code) {
-        case IoError::kFileNotFound:
-            return "File not found";
-        case IoError::kInvalidFilename:
-            return "Invalid filename";
-        case IoError::kTooManyOpenFiles:
-            return "Too many open files";
-        case IoError::kAccessDenied:
-            return "File access denied";
-        case IoError::kReadBeyondEnd:
-            return "Read beyond end of file";
-        case IoError::kDiskFull:
-            return "Disk full";
-        case IoError::kInvalidNumericInput:
-            return "Invalid numeric input";
-        default:
-            return "I/O error " + std::to_string(code);
-    }
+const std::error_category& runtimeCategory() {
+    static const RuntimeCategory category;
+    return category;
 }
 
-IoError::IoError(int code) : IoError(code, ioErrorMessage(code)) {}
+std::error_code make_error_code(RuntimeError error) {
+    return {static_cast<int>(error), runtimeCategory()};
+}
 
-IoError::IoError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+std::string ioErrorMessage(const std::error_code& code) {
+    if (code.category() == std::system_category()) return systemMessage(code.value());
+    return code.message();
+}
 
-IoError IoError::fromErrno(int error) {
-    const auto& table = errnoToCode();
-    const auto found = table.find(error);
-    if (found != table.end()) return IoError(found->second);
-    // An errno that happens to equal a runtime code (EIO is 5) still reads as the system's.
-    return IoError(error, "I/O error " + std::to_string(error));
+IoError::IoError(std::error_code code, std::string file)
+    : Error(ioErrorMessage(code), std::move(file)), code_(code) {}
+
+IoError IoError::fromErrno(int error, std::string file) {
+    return IoError(std::error_code(error, std::system_category()), std::move(file));
 }
 
 }  // namespace ifo

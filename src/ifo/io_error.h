@@ -1,33 +1,40 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
+#include <system_error>
+
+#include "ifo/error.h"
 
 namespace ifo {
 
-// A failed file step. The code is one of the runtime's codes below or, for anything they do
-// not cover, the system's errno; the message follows from the code.
-class IoError : public std::runtime_error {
-  public:
-    explicit IoError(int code);
-    int code() const { return code_; }
-
-    static constexpr int kFileNotFound = 2;
-    static constexpr int kInvalidFilename = 3;
-    static constexpr int kTooManyOpenFiles = 4;
-    static constexpr int kAccessDenied = 5;
-    static constexpr int kReadBeyondEnd = 100;
-    static constexpr int kDiskFull = 101;
-    static constexpr int kInvalidNumericInput = 106;
-
-    // The error for a failed system call, from its errno.
-    static IoError fromErrno(int error);
-
-  private:
-    IoError(int code, const std::string& message);
-    int code_;
+// Failures that no errno describes, with the runtime's numbers for them.
+enum class RuntimeError {
+    kFileNotFound = 2,  // no entry of that name, in any letter case
+    kAccessDenied = 5,  // not a regular file
+    kReadBeyondEnd = 100,
+    kDiskFull = 101,  // a write stored fewer bytes than asked
 };
 
-std::string ioErrorMessage(int code);
+const std::error_category& runtimeCategory();
+std::error_code make_error_code(RuntimeError error);
+
+// A failed file step: the system's errno (system category) or a RuntimeError, and the file.
+// The message follows from the code, as the runtime's I/O error table gives it.
+class IoError : public Error {
+  public:
+    explicit IoError(std::error_code code, std::string file = {});
+    const std::error_code& code() const { return code_; }
+
+    // The error for a failed system call, from its errno.
+    static IoError fromErrno(int error, std::string file = {});
+
+  private:
+    std::error_code code_;
+};
+
+std::string ioErrorMessage(const std::error_code& code);
 
 }  // namespace ifo
+
+template <>
+struct std::is_error_code_enum<ifo::RuntimeError> : std::true_type {};

@@ -88,11 +88,11 @@ class RealDisc : public ::testing::Test {
         return audio;
     }
 
-    void editWithCore(const std::string& count, const std::map<int, int>& items) {
+    void editWithCore(const std::string& count, const std::map<int, std::string>& codes) {
         editing::Editor editor([](const std::string& message) { ADD_FAILURE() << message; });
         editor.scan([this] { return std::optional<std::string>(disc); });
         editor.state().setCountText(count);
-        for (const auto& [k, item] : items) editor.state().selectItem(k, item);
+        for (const auto& [k, code] : codes) editor.state().selectCode(k, code);
         editor.write();
     }
 
@@ -128,7 +128,7 @@ TEST_F(RealDisc, ReadersSeeTheDiscAsAuthored) {
 
 TEST_F(RealDisc, LanguagesOnStreamsThatHadNone) {
     use("three-sets");
-    editWithCore("3", {{1, editing::kRussian}, {2, editing::kEnglish}, {3, editing::kRussian}});
+    editWithCore("3", {{1, "ru"}, {2, "en"}, {3, "ru"}});
     const std::string expected =
         "vts 1 1 en\nvmg 1 1 en\nvts 2 3 ru en ru\nvmg 2 3 ru en ru\nvts 3 2 de -\nvmg 3 2 de -\n";
     EXPECT_EQ(readBack(disc), expected);
@@ -141,7 +141,7 @@ TEST_F(RealDisc, LanguagesOnStreamsThatHadNone) {
 
 TEST_F(RealDisc, ReducedCount) {
     use("three-sets");
-    editWithCore("2", {{1, editing::kRussian}});
+    editWithCore("2", {{1, "ru"}});
     const std::string expected =
         "vts 1 1 en\nvmg 1 1 en\nvts 2 2 ru -\nvmg 2 2 ru -\nvts 3 2 de -\nvmg 3 2 de -\n";
     EXPECT_EQ(readBack(disc), expected);

@@ -1,14 +1,8 @@
-#include "editing/message_text.h"
+#include "application_title.h"
 
 #include <cctype>
 
-namespace editing {
-
-std::string errorBoxText(const std::string& message) {
-    // Any byte of a multi-byte UTF-8 character is above '.', as the character itself is.
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-    return message;
-}
+namespace gui {
 
 std::string applicationTitle(const std::string& executablePath) {
     std::string title = executablePath.substr(executablePath.find_last_of('/') + 1);
@@ -19,4 +13,4 @@ std::string applicationTitle(const std::string& executablePath) {
     return title;
 }
 
-}  // namespace editing
+}  // namespace gui

@@ -1,0 +1,21 @@
+#include "editing/disc.h"
+
+#include "editing/conversions.h"
+
+namespace editing {
+
+std::string PlayTime::text() const {
+    // A BCD byte shows as its two digits; the leading zero of the hours is dropped.
+    std::string hoursText = byteToHex(hours);
+    if (hoursText[0] == '0') hoursText.erase(0, 1);
+    return hoursText + ":" + byteToHex(minutes) + ":" + byteToHex(seconds);
+}
+
+const ScannedTitleSet* ScannedDisc::titleSet(int number) const {
+    for (const ScannedTitleSet& set : titleSets) {
+        if (set.number == number) return &set;
+    }
+    return nullptr;
+}
+
+}  // namespace editing

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ifo/byte_file.h"
+#include "ifo/disc_source.h"
+#include "ifo/file_identity.h"
+
+namespace editing {
+
+// A playback time as the disc stores it: two BCD digits each.
+struct PlayTime {
+    std::uint8_t hours = 0;
+    std::uint8_t minutes = 0;
+    std::uint8_t seconds = 0;
+    // "h:mm:ss", the digits as stored.
+    std::string text() const;
+};
+
+// A file as the scan read it: which file it was, and its bytes. The write refuses to run on
+// a file that is no longer this one.
+struct ScannedFile {
+    std::string name;  // as the disc spells it
+    ifo::FileIdentity identity;
+    ifo::Bytes bytes;
+};
+
+struct ScannedTitleSet {
+    int number = 0;
+    ScannedFile ifo;
+    std::optional<ifo::FileIdentity> backup;  // the backup is not read, only identified
+    PlayTime longest;                         // its longest title
+    std::uint32_t longestRank = 0;            // hhmmss as a decimal number, for comparing
+    int declaredAudio = 0;                    // the 16-bit count
+};
+
+// What the scan read of a disc.
+struct ScannedDisc {
+    ifo::DiscSource source;
+    ScannedFile vmg;
+    std::optional<ifo::FileIdentity> vmgBackup;
+    std::vector<ScannedTitleSet> titleSets;  // 1 … T, in order
+    int movie = 0;                           // the title set with the longest time; 0 if none
+
+    const ScannedTitleSet* titleSet(int number) const;
+};
+
+}  // namespace editing

@@ -1,0 +1,168 @@
+#include "editing/journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "editing/record_codec.h"
+#include "editing/write_session.h"
+#include "ifo/io_error.h"
+
+namespace editing {
+
+namespace {
+
+const std::string kMagic = "TROVIK-JOURNAL-1\n";
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+void syncFolder(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw ifo::IoError::fromErrno(errno, folder);
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0) throw ifo::IoError::fromErrno(error, folder);
+}
+
+void writeAll(int fd, const ifo::Bytes& bytes, const std::string& path) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) throw ifo::IoError::fromErrno(errno, path);
+        if (put == 0) throw ifo::IoError(ifo::RuntimeError::kDiskFull, path);
+        done += static_cast<std::size_t>(put);
+    }
+}
+
+std::optional<ifo::Bytes> readJournalFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return std::nullopt;
+    if (fd < 0) throw ifo::IoError::fromErrno(errno, path);
+    ifo::Bytes bytes;
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw ifo::IoError::fromErrno(error, path);
+        }
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+ifo::Bytes encodeJournal(const Journal& journal) {
+    RecordWriter out(kMagic);
+    out.u32(static_cast<std::uint32_t>(journal.files.size()));
+    for (const Journal::File& file : journal.files) {
+        out.text(file.name);
+        out.u64(file.identity.device);
+        out.u64(file.identity.inode);
+        out.u64(file.identity.offset);
+    }
+    out.u32(static_cast<std::uint32_t>(journal.patches.size()));
+    for (const Journal::Patch& patch : journal.patches) {
+        out.u32(patch.file);
+        out.u64(patch.position);
+        out.block(patch.replaced);
+    }
+    return out.finish();
+}
+
+std::optional<Journal> decodeJournal(const ifo::Bytes& bytes) {
+    RecordReader in(bytes, kMagic);
+    Journal journal;
+    const std::uint32_t files = in.u32();
+    for (std::uint32_t i = 0; i < files && in.complete(); ++i) {
+        Journal::File file;
+        file.name = in.text();
+        file.identity.device = in.u64();
+        file.identity.inode = in.u64();
+        file.identity.offset = in.u64();
+        journal.files.push_back(std::move(file));
+    }
+    const std::uint32_t patches = in.u32();
+    for (std::uint32_t i = 0; i < patches && in.complete(); ++i) {
+        Journal::Patch patch;
+        patch.file = in.u32();
+        patch.position = in.u64();
+        patch.replaced = in.block();
+        if (patch.file >= journal.files.size()) return std::nullopt;
+        journal.patches.push_back(std::move(patch));
+    }
+    if (!in.atEnd()) return std::nullopt;
+    return journal;
+}
+
+void writeJournal(const std::string& path, const Journal& journal) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw ifo::IoError::fromErrno(errno, path);
+    try {
+        writeAll(fd, encodeJournal(journal), path);
+        if (::fsync(fd) != 0) throw ifo::IoError::fromErrno(errno, path);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        throw ifo::IoError::fromErrno(error, path);
+    }
+    syncFolder(path);
+}
+
+void removeJournal(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw ifo::IoError::fromErrno(errno, path);
+    syncFolder(path);
+}
+
+bool recoverInterruptedWrite(const ifo::DiscSource& source, const DiscLock* held) {
+    const std::string path = source.journalPath();
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return false;
+        throw ifo::IoError::fromErrno(errno, path);
+    }
+    // Every writer holds the disc's lock while its journal exists; a journal whose lock is
+    // free belongs to a write that was interrupted.
+    std::optional<DiscLock> taken;
+    if (!held) held = &taken.emplace(DiscLock::take(source));
+    const std::optional<ifo::Bytes> bytes = readJournalFile(path);
+    if (!bytes) return false;
+    const std::optional<Journal> journal = decodeJournal(*bytes);
+    if (!journal) {
+        removeJournal(path);
+        return false;
+    }
+    std::vector<std::string> names;
+    for (const Journal::File& file : journal->files) names.push_back(file.name);
+    WriteSession session = WriteSession::open(source, names, *held);
+    for (std::size_t f = 0; f < journal->files.size(); ++f) {
+        const ifo::FileIdentity now = session.file(f).identity();
+        const ifo::FileIdentity& then = journal->files[f].identity;
+        if (!now.sameFile(then) || now.offset != then.offset) {
+            throw ifo::Error(kJournalOfOtherFiles, path);
+        }
+    }
+    session.restore(journal->patches);
+    removeJournal(path);
+    return true;
+}
+
+}  // namespace editing

@@ -1,0 +1,88 @@
+#include "ifo/disc_source.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "ifo/io_error.h"
+#include "ifo/layout.h"
+
+namespace ifo {
+
+namespace {
+
+std::string upperCase(std::string name) {
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return name;
+}
+
+}  // namespace
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+DiscSource DiscSource::folder(const std::string& path) {
+    DiscSource source;
+    source.path_ = path;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+    if (!dir) throw IoError::fromErrno(errno, path);
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") source.entries_.push_back({name, joinPath(path, name)});
+        errno = 0;
+    }
+    if (errno != 0) throw IoError::fromErrno(errno, path);
+    return source;
+}
+
+std::vector<const DiscSource::Entry*> DiscSource::spellings(const std::string& name) const {
+    std::vector<const Entry*> found;
+    for (const Entry& entry : entries_) {
+        if (::strcasecmp(entry.name.c_str(), name.c_str()) == 0) found.push_back(&entry);
+    }
+    return found;
+}
+
+const DiscSource::Entry& DiscSource::find(const std::string& name) const {
+    const Entry* best = nullptr;
+    for (const Entry* entry : spellings(name)) {
+        if (entry->name == name) return *entry;
+        if (!best || entry->name < best->name) best = entry;
+    }
+    // Discs spell their names in capitals; a missing file is named as the disc would spell it.
+    if (!best) throw IoError(RuntimeError::kFileNotFound, joinPath(path_, upperCase(name)));
+    return *best;
+}
+
+std::optional<FileIdentity> DiscSource::identity(const std::string& name) const {
+    const std::vector<const Entry*> found = spellings(name);
+    if (found.empty()) return std::nullopt;
+    const Entry& entry = find(name);
+    struct stat info;
+    if (::stat(entry.container.c_str(), &info) != 0) return std::nullopt;
+    return identityFromStat(info, entry.offset);
+}
+
+std::optional<std::string> DiscSource::subfolder(const std::string& name) const {
+    for (const Entry* entry : spellings(name)) {
+        struct stat info;
+        if (::stat(entry->container.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            return entry->container;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string DiscSource::displayPath(const std::string& name) const { return joinPath(path_, name); }
+
+std::string DiscSource::journalPath() const { return joinPath(path_, kJournalName); }
+
+}  // namespace ifo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ifo/file_identity.h"
+
+namespace ifo {
+
+// Where a disc's information files are: the entries of a folder, listed once, their names
+// matched without regard to case (discs carry "VIDEO_TS.IFO" where the program says
+// "video_ts.ifo").
+class DiscSource {
+  public:
+    struct Entry {
+        std::string name;       // as the disc spells it
+        std::string container;  // the file that holds it
+        std::uint64_t offset = 0;
+        std::optional<std::uint64_t>
+            length;  // the extent inside an image; a file's own size if unset
+    };
+
+    // Lists `folder` (one pass over its entries). Throws IoError naming the folder.
+    static DiscSource folder(const std::string& path);
+
+    // The entry for `name`: the exact spelling, else the smallest of the spellings that differ
+    // only in the case of ASCII letters, so that the scan and the write agree. Throws
+    // IoError(kFileNotFound) naming the file when there is none.
+    const Entry& find(const std::string& name) const;
+    // The identity of the file behind `name`, following links; none when there is no such
+    // entry or it cannot be examined.
+    std::optional<FileIdentity> identity(const std::string& name) const;
+    // True when `name` is a folder of this disc's listing, in any letter case.
+    std::optional<std::string> subfolder(const std::string& name) const;
+    // Every entry whose name matches `name` without regard to case.
+    std::vector<const Entry*> spellings(const std::string& name) const;
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    // The folder, or the image file.
+    const std::string& path() const { return path_; }
+    // Where a name of this disc is shown in messages: the path of the file.
+    std::string displayPath(const std::string& name) const;
+    // The rollback journal of a write on this disc: beside its files.
+    std::string journalPath() const;
+
+  private:
+    std::string path_;
+    std::vector<Entry> entries_;
+};
+
+// `name` inside `folder`.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+}  // namespace ifo
