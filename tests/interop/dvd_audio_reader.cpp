@@ -12,26 +12,12 @@
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 
-#include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
+
+#include "dvdread_warnings.h"
 
 namespace {
-
-std::vector<std::string> warnings;
-
-void collect(void*, dvd_logger_level_t level, const char* format, va_list args) {
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, args);
-    const std::string message = text;
-    // Notices about the missing css library and device names say nothing about structure.
-    for (const char* noise : {"css", "CSS", "device", "Encrypted", "encrypted"}) {
-        if (message.find(noise) != std::string::npos) return;
-    }
-    if (level <= DVD_LOGGER_LEVEL_WARN) warnings.push_back(message);
-}
 
 std::string code(const audio_attr_t& attr) {
     if (attr.lang_code == 0) return "-";
@@ -53,7 +39,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Usage: dvd_audio_reader FOLDER\n");
         return 2;
     }
-    const dvd_logger_cb logger = {collect};
+    const dvd_logger_cb logger = warningCollector();
     dvd_reader_t* dvd = DVDOpen2(nullptr, &logger, argv[1]);
     if (!dvd) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
@@ -81,6 +67,7 @@ int main(int argc, char** argv) {
     }
     ifoClose(vmg);
     DVDClose(dvd);
-    for (const std::string& warning : warnings) std::printf("warning: %s\n", warning.c_str());
+    for (const std::string& warning : collectedWarnings())
+        std::printf("warning: %s\n", warning.c_str());
     return 0;
 }

@@ -1,16 +1,18 @@
-// What a player sees: plays a title with libdvdnav up to its first cell and prints, for the
-// physical audio streams 0 … 7, those the program chain offers, with their languages:
+// What a player sees: plays a title with libdvdnav up to its first cell and prints the streams
+// the program chain offers, by stream number (audio 0 … 7, subpictures 0 … 31), with the
+// language libdvdnav gives for each:
 //
 //   0 ru
 //   1 -        (a stream without a language)
 //
-// Usage: dvd_nav_streams FOLDER TITLE
+// Usage: dvd_nav_streams FOLDER|IMAGE TITLE [audio|subs]   (audio when not given)
 
 #include <dvdnav/dvdnav.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -20,11 +22,20 @@ void toStderr(void*, dvdnav_logger_level_t, const char* format, va_list args) {
     std::fputc('\n', stderr);
 }
 
+void printLanguage(int stream, uint16_t lang) {
+    if (lang == 0xFFFF || lang == 0) {
+        std::printf("%d -\n", stream);
+    } else {
+        std::printf("%d %c%c\n", stream, lang >> 8, lang & 0xFF);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "Usage: dvd_nav_streams FOLDER TITLE\n");
+    const bool subs = argc == 4 && std::strcmp(argv[3], "subs") == 0;
+    if (argc < 3 || argc > 4 || (argc == 4 && !subs && std::strcmp(argv[3], "audio") != 0)) {
+        std::fprintf(stderr, "Usage: dvd_nav_streams FOLDER|IMAGE TITLE [audio|subs]\n");
         return 2;
     }
     dvdnav_t* nav = nullptr;
@@ -54,14 +65,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no cell reached\n");
         return 1;
     }
-    for (uint8_t physical = 0; physical < 8; ++physical) {
-        const int8_t logical = dvdnav_get_audio_logical_stream(nav, physical);
-        if (logical < 0) continue;
-        const uint16_t lang = dvdnav_audio_stream_to_lang(nav, static_cast<uint8_t>(logical));
-        if (lang == 0xFFFF || lang == 0) {
-            std::printf("%d -\n", physical);
-        } else {
-            std::printf("%d %c%c\n", physical, lang >> 8, lang & 0xFF);
+    // The "logical stream" calls answer, for a stream number, the MPEG substream the program
+    // chain plays for it, or -1 when the chain does not offer the stream.
+    if (subs) {
+        for (uint8_t stream = 0; stream < 32; ++stream) {
+            if (dvdnav_get_spu_logical_stream(nav, stream) < 0) continue;
+            printLanguage(stream, dvdnav_spu_stream_to_lang(nav, stream));
+        }
+    } else {
+        for (uint8_t stream = 0; stream < 8; ++stream) {
+            if (dvdnav_get_audio_logical_stream(nav, stream) < 0) continue;
+            printLanguage(stream, dvdnav_audio_stream_to_lang(nav, stream));
         }
     }
     dvdnav_close(nav);

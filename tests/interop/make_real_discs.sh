@@ -1,8 +1,33 @@
 #!/usr/bin/env bash
-# Authors small DVD-Video folders with ffmpeg and dvdauthor into OUT (default: ./real-discs):
-#   three-sets/VIDEO_TS  title sets of 1, 3 and 2 minutes; the 3-minute movie has three
-#                        audio streams without languages, the others "en" and "de" + none
-#   two-langs/VIDEO_TS   one 1-minute title set with "fr" and "de"
+# Authors small DVD-Video folders with ffmpeg, spumux and dvdauthor into OUT (default:
+# ./real-discs), each as OUT/NAME/VIDEO_TS (with an empty AUDIO_TS beside it). "set" is a title
+# set, times are playback times as libdvdread reports them, "audio" and "subs" the streams'
+# languages ("-" for a stream without one).
+#
+#   three-sets      set 1: 1:00 (en); set 2: 3:00 (- - -); set 3: 2:00 (de -)
+#   two-langs       set 1: 1:00 (fr de)
+# The discs on which the title set holding the longest title must be found:
+#   long-chapters   set 1: 26 titles of 0:20 with 20 chapters each (en de), so that the chapter
+#                   table takes two sectors and the program chain table starts at sector 3;
+#                   set 2: 0:10 (fr)
+#   intro-chain     the first-play chain jumps to title 1, a 0:10 intro (en de) whose post
+#                   command jumps to title 2, 0:40 (en de), both in set 1; set 2: 0:25 (fr)
+#   second-title    set 1: 0:10 (fr); set 2: 0:20 then 0:40 (en de); set 3: 0:25 (fr)
+#   minute-tie      set 1: 1:05 (fr); set 2: 1:50 (en de)
+#   short-titles    set 1: 0:10 (fr); set 2: 0:20 (en de)
+#   many-sets       sets 1 ... 21: 0:05 (fr); set 22: 0:10 (en de)
+#   silent-longest  set 1: 0:10 (en de); set 2: 0:20 without audio; set 3: 0:05 (fr)
+# For subtitles:
+#   subtitles       set 1: 0:10 (en de), subs "de" and "fr" made by spumux (one picture each)
+#
+# Images of some of the discs, in OUT/images:
+#   NAME.iso          genisoimage -dvd-video -udf (UDF bridge, libdvdread opens it directly)
+#                     for three-sets, two-langs, second-title and subtitles
+#   three-sets-iso9660.iso
+#                     xorriso -as mkisofs without UDF: libdvdread cannot open it; read it back
+#                     by extracting the folder: xorriso -osirrox on -indev IMAGE
+#                     -extract /VIDEO_TS FOLDER
+#
 # The discs are made once and kept; a change of this script makes them anew.
 set -euo pipefail
 
@@ -13,47 +38,123 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$signature" ]; then
     exit 0
 fi
 rm -rf "$out"
-mkdir -p "$out/clips"
+mkdir -p "$out/clips" "$out/images"
 cd "$out"
 
-# clip NAME MINUTES STREAMS: black PAL CIF video, a tone per audio stream, low bitrates.
+# clip NAME SECONDS STREAMS: black PAL CIF 4:3 video, a tone per audio stream, low bitrates.
 clip() {
-    local name=$1 seconds=$(($2 * 60)) streams=$3 inputs=() maps=(-map 0:v)
+    local name=$1 seconds=$2 streams=$3 inputs=() maps=(-map 0:v)
     for ((s = 0; s < streams; s++)); do
         inputs+=(-f lavfi -i "sine=frequency=$((300 + 100 * s)):sample_rate=48000:duration=$seconds")
         maps+=(-map "$((s + 1)):a")
     done
     ffmpeg -loglevel error -y -f lavfi -i "color=c=black:s=352x288:r=25:d=$seconds" "${inputs[@]}" \
-        "${maps[@]}" -c:v mpeg2video -b:v 150k -g 15 -c:a mp2 -b:a 64k -ac 2 -f dvd "clips/$name.mpg"
+        "${maps[@]}" -c:v mpeg2video -b:v 150k -g 15 -aspect 4:3 -c:a mp2 -b:a 64k -ac 2 \
+        -f dvd "clips/$name.mpg"
 }
 
-# titleset CLIP AUDIO...: one title set playing CLIP; AUDIO is a language code or "none".
-titleset() {
-    local clip=$1
-    shift
-    echo "  <titleset><titles><video format=\"pal\" resolution=\"352x288\"/>"
-    for lang in "$@"; do
-        if [ "$lang" = none ]; then echo "    <audio format=\"mp2\"/>"; else echo "    <audio lang=\"$lang\"/>"; fi
+# subtitled CLIP NAME STREAMS: CLIP with one picture in each of STREAMS subpicture streams.
+subtitled() {
+    local from=$1 name=$2 streams=$3
+    ffmpeg -loglevel error -y -f lavfi -i "color=c=white:s=200x40" -frames:v 1 -pix_fmt pal8 \
+        clips/subtitle.png
+    echo '<subpictures><stream><spu start="00:00:01.00" end="00:00:03.00"
+        image="clips/subtitle.png" xoffset="76" yoffset="220"/></stream></subpictures>' \
+        >clips/subtitle.xml
+    cp "clips/$from.mpg" "clips/$name.mpg"
+    for ((s = 0; s < streams; s++)); do
+        spumux -s "$s" clips/subtitle.xml <"clips/$name.mpg" >clips/spumux.mpg 2>>spumux.log ||
+            { cat spumux.log; exit 1; }
+        mv clips/spumux.mpg "clips/$name.mpg"
     done
-    echo "    <pgc><vob file=\"clips/$clip.mpg\"/></pgc></titles></titleset>"
 }
 
-# disc NAME TITLESET-XML...
-disc() {
-    local name=$1
+# streams: the <audio> or <subpicture> elements for codes, "none" for a stream without one.
+streams() {
+    local element=$1
     shift
-    { echo "<dvdauthor dest=\"$name\"><vmgm/>"; printf '%s\n' "$@"; echo "</dvdauthor>"; } >"$name.xml"
+    for lang in "$@"; do
+        if [ "$lang" = none ]; then
+            echo "    <$element/>"
+        else
+            echo "    <$element lang=\"$lang\"/>"
+        fi
+    done
+}
+
+# titleset "AUDIO..." "SUBS..." TITLE...: one title set; a TITLE is CLIP, optionally followed by
+# "|chapters" or "|post=COMMANDS". Without audio, "".
+titleset() {
+    local audio=$1 subs=$2
+    shift 2
+    echo "  <titleset><titles><video format=\"pal\" resolution=\"352x288\" aspect=\"4:3\"/>"
+    # shellcheck disable=SC2086
+    streams audio $audio
+    # shellcheck disable=SC2086
+    streams subpicture $subs
+    for title in "$@"; do
+        local clip=${title%%|*} extra=
+        [ "$title" != "$clip" ] && extra=${title#*|}
+        case $extra in
+        chapters=*) echo "    <pgc><vob file=\"clips/$clip.mpg\" ${extra%%=*}=\"${extra#*=}\"/></pgc>" ;;
+        post=*) echo "    <pgc><vob file=\"clips/$clip.mpg\"/><post>${extra#post=}</post></pgc>" ;;
+        *) echo "    <pgc><vob file=\"clips/$clip.mpg\"/></pgc>" ;;
+        esac
+    done
+    echo "  </titles></titleset>"
+}
+
+# disc NAME VMGM-XML TITLESET-XML...
+disc() {
+    local name=$1 vmgm=$2
+    shift 2
+    { echo "<dvdauthor dest=\"$name\">$vmgm"; printf '%s\n' "$@"; echo "</dvdauthor>"; } >"$name.xml"
     VIDEO_FORMAT=PAL dvdauthor -x "$name.xml" >"$name.log" 2>&1 || { cat "$name.log"; exit 1; }
 }
 
-clip one-minute 1 1
-clip three-minutes 3 3
-clip two-minutes 2 2
-clip one-minute-two 1 2
+clip one-minute 60 1
+clip three-minutes 180 3
+clip two-minutes 120 2
+clip one-minute-two 60 2
+clip a0-20 20 0
+clip a1-5 5 1
+clip a1-10 10 1
+clip a1-25 25 1
+clip a1-65 65 1
+clip a2-10 10 2
+clip a2-20 20 2
+clip a2-40 40 2
+clip a2-110 110 2
+subtitled a2-10 a2-10-subs 2
 
-disc three-sets "$(titleset one-minute en)" "$(titleset three-minutes none none none)" \
-    "$(titleset two-minutes de none)"
-disc two-langs "$(titleset one-minute-two fr de)"
+plain="<vmgm/>"
+disc three-sets "$plain" "$(titleset "en" "" one-minute)" \
+    "$(titleset "none none none" "" three-minutes)" "$(titleset "de none" "" two-minutes)"
+disc two-langs "$plain" "$(titleset "fr de" "" one-minute-two)"
+
+chapters="chapters=$(seq -s, -f '0:%02g' 0 19)"
+long=()
+for ((t = 0; t < 26; t++)); do long+=("a2-20|$chapters"); done
+disc long-chapters "$plain" "$(titleset "en de" "" "${long[@]}")" "$(titleset "fr" "" a1-10)"
+disc intro-chain "<vmgm><fpc>jump title 1;</fpc></vmgm>" \
+    "$(titleset "en de" "" "a2-10|post=jump title 2;" a2-40)" "$(titleset "fr" "" a1-25)"
+disc second-title "$plain" "$(titleset "fr" "" a1-10)" "$(titleset "en de" "" a2-20 a2-40)" \
+    "$(titleset "fr" "" a1-25)"
+disc minute-tie "$plain" "$(titleset "fr" "" a1-65)" "$(titleset "en de" "" a2-110)"
+disc short-titles "$plain" "$(titleset "fr" "" a1-10)" "$(titleset "en de" "" a2-20)"
+sets=()
+for ((s = 1; s < 22; s++)); do sets+=("$(titleset "fr" "" a1-5)"); done
+disc many-sets "$plain" "${sets[@]}" "$(titleset "en de" "" a2-10)"
+disc silent-longest "$plain" "$(titleset "en de" "" a2-10)" "$(titleset "" "" a0-20)" \
+    "$(titleset "fr" "" a1-5)"
+disc subtitles "$plain" "$(titleset "en de" "de fr" a2-10-subs)"
+
+for name in three-sets two-langs second-title subtitles; do
+    label=${name//-/_}
+    genisoimage -quiet -dvd-video -udf -V "${label^^}" -o "images/$name.iso" "$name"
+done
+xorriso -as mkisofs -V THREE_SETS -o images/three-sets-iso9660.iso three-sets >xorriso.log 2>&1 ||
+    { cat xorriso.log; exit 1; }
 
 rm -rf clips
 echo "$signature" >"$stamp"
