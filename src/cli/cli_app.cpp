@@ -3,13 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "cli/language_codes.h"
 #include "cli/report.h"
 #include "editing/editor.h"
+#include "editing/languages.h"
 #include "editing/message_text.h"
 
 namespace cli {
@@ -31,13 +30,13 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-LanguageChoice parseLanguage(const std::string& text, const std::set<std::string>& codes) {
+LanguageChoice parseLanguage(const std::string& text) {
     if (text.find('=') != 1 || text[0] < '1' || text[0] > '8') {
         throw UsageError("--lang " + text + ": K must be a list number from 1 to 8");
     }
     const std::string code = text.substr(2);
     if (code == "none") return {text[0] - '0', ""};
-    if (!codes.count(code)) {
+    if (!editing::isLanguageCode(code)) {
         throw UsageError("--lang " + text + ": not a two-letter ISO 639-1 language code");
     }
     return {text[0] - '0', code};
@@ -106,12 +105,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 
     try {
         app.parse(argc, argv);
-        if (!languages.empty()) {
-            const std::set<std::string> codes = loadLanguageCodes();
-            for (const std::string& text : languages) {
-                options.languages.push_back(parseLanguage(text, codes));
-            }
-        }
+        for (const std::string& text : languages) options.languages.push_back(parseLanguage(text));
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return kExitOk;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "editing/languages.h"
+
 namespace cli {
 
 void printPlain(std::ostream& out, const editing::EditorState& state, const Outcome& outcome) {
@@ -9,9 +11,9 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     out << '\n';
     for (int k = 1; k <= editing::EditorState::kLists; ++k) {
         const editing::LanguageList& list = state.list(k);
-        out << "Аудио дорожка № " << k << ", язык: "
-            << (list.chosenCode.empty() ? editing::kLanguageItemTexts.at(list.item)
-                                        : list.chosenCode)
+        // Names beyond the leading items load the catalogue, so only when a list holds one.
+        out << "Аудио дорожка № " << k
+            << ", язык: " << editing::languageText(editing::codeToWrite(list))
             << ", на диске: " << (list.readCode.empty() ? "не задан" : list.readCode)
             << (list.enabled ? "" : " (недоступна)") << '\n';
     }

@@ -16,6 +16,7 @@
 #include "TApplication.h"
 #include "Unit2.h"
 #include "form_layout.h"
+#include "language_combo.h"
 #include "one_line_edit.h"
 
 namespace gui {
@@ -109,7 +110,7 @@ void TForm1::createControls() {
         const QByteArray name = "ComboBox" + QByteArray::number(k);
         QComboBox* combo =
             make<QComboBox>(GroupBox3, name.constData(), 175, 27 + 30 * (k - 1), 170, 21);
-        for (const std::string& item : editing::kLanguageItemTexts) combo->addItem(fromCore(item));
+        makeLanguageList(combo);
         *combos[k - 1] = combo;
     }
     Label11 =
