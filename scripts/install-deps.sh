@@ -7,7 +7,7 @@ packages=(
     libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     qt6-base-dev fonts-liberation2
     ffmpeg dvdauthor lsdvd libdvdread-dev libdvdnav-dev genisoimage xorriso
-    e2fsprogs iso-codes
+    e2fsprogs iso-codes strace
     desktop-file-utils help2man dpkg-dev
 )
 

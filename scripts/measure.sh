@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Measures trovik-cli's scan of a dvdauthor-made disc against `lsdvd -a` on the same disc
-# (whole-process time over repeated runs, as a ratio), and counts the scan's system calls
+# (whole-process time over repeated runs, as a ratio, beside the ratios of a C++ hello-world
+# with the shared and with a static C++ runtime), and counts the scan's system calls
 # against the minimum that the layout needs. Run after a build: scripts/measure.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,20 +16,40 @@ tests/interop/make_real_discs.sh build/real-discs
 disc=build/real-discs/three-sets/VIDEO_TS
 cli=build/bin/trovik-cli
 
-elapsed() {  # elapsed COMMAND...: seconds for $runs runs
-    local start end
-    start=$(date +%s.%N)
-    for ((i = 0; i < runs; i++)); do "$@" >/dev/null 2>&1; done
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc -l
-}
+# Two C++ hello-worlds show what a process start costs with the shared and with a static C++
+# runtime, the floor trovik-cli's own start stands on.
+hello=$(mktemp -d)
+trap 'rm -rf "$hello"' EXIT
+echo '#include <iostream>
+int main() { std::cout << "hello\n"; }' >"$hello/hello.cpp"
+c++ -O2 -o "$hello/dynamic" "$hello/hello.cpp"
+c++ -O2 -static -o "$hello/static" "$hello/hello.cpp"
+
+# The commands take turns in blocks of runs, so that a change of the machine's load falls on
+# all of them alike; each total is the sum of its blocks.
+names=(trovik lsdvd hello_dynamic hello_static)
+commands=("$cli $disc" "lsdvd -a $disc" "$hello/dynamic" "$hello/static")
+declare -A total
+for name in "${names[@]}"; do total[$name]=0; done
+blocks=10
+per_block=$(((runs + blocks - 1) / blocks))
+for ((b = 0; b < blocks; b++)); do
+    for c in "${!names[@]}"; do
+        read -r -a command <<<"${commands[$c]}"
+        start=$(date +%s.%N)
+        for ((i = 0; i < per_block; i++)); do "${command[@]}" >/dev/null 2>&1; done
+        end=$(date +%s.%N)
+        total[${names[$c]}]=$(echo "${total[${names[$c]}]} + $end - $start" | bc -l)
+    done
+done
+per_run() { echo "${total[$1]} * 1000 / ($blocks * $per_block)" | bc -l; }
+ratio() { echo "${total[$1]} / ${total[lsdvd]}" | bc -l; }
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
-trovik=$(elapsed "$cli" "$disc")
-lsdvd=$(elapsed lsdvd -a "$disc")
 printf 'trovik-cli scan: %.2f ms per run; lsdvd -a: %.2f ms per run; ratio %.2f\n' \
-    "$(echo "$trovik * 1000 / $runs" | bc -l)" "$(echo "$lsdvd * 1000 / $runs" | bc -l)" \
-    "$(echo "$trovik / $lsdvd" | bc -l)"
+    "$(per_run trovik)" "$(per_run lsdvd)" "$(ratio trovik)"
+printf 'C++ hello-world against lsdvd -a: shared runtime %.2f, static %.2f\n' \
+    "$(ratio hello_dynamic)" "$(ratio hello_static)"
 
 # The scan's own file steps: the calls that name or use a file of the disc folder.
 trace=$(mktemp)

@@ -52,7 +52,7 @@ TEST_F(Cli, PrintsTheScanInTheProgramsTexts) {
     EXPECT_NE(run.out.find("Стартую...\nПолный путь к выбранной папке:\n" + folder.path() + "\n"),
               std::string::npos);
     EXPECT_NE(run.out.find("VTS сет с фильмом: 01\n"), std::string::npos);
-    EXPECT_NE(run.out.find("Аудио дорожка № 1, язык: de, на диске: de\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 1, язык: Немецкий, на диске: de\n"), std::string::npos);
     EXPECT_NE(run.out.find("Аудио дорожка № 2, язык: Английский, на диске: en\n"),
               std::string::npos);
     EXPECT_NE(run.out.find("Аудио дорожка № 4, язык: Не задан, на диске: не задан (недоступна)\n"),
@@ -150,6 +150,51 @@ TEST_F(Cli, AnyIsoCodeIsWritten) {
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("not a two-letter ISO 639-1 language code"), std::string::npos);
     EXPECT_EQ(disc(), before);
+}
+
+TEST_F(Cli, OldCodesAreAcceptedAndNamed) {
+    const CliRun run = cli(folder.path() + " --lang 1=iw --lang 2=ji --write");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Аудио дорожка № 1, язык: Иврит (iw), на диске: de\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 2, язык: Идиш (ji), на диске: en\n"),
+              std::string::npos);
+    const Bytes vts = fixtures::readFile(folder.file("VTS_01_0.IFO"));
+    EXPECT_EQ(std::string(vts.begin() + 518, vts.begin() + 520), "iw");
+    EXPECT_EQ(std::string(vts.begin() + 526, vts.begin() + 528), "ji");
+}
+
+// The language catalogue is read only by a run that needs a name or a check beyond ru and en,
+// as strace sees the files opened.
+TEST_F(Cli, ReadsTheLanguageCatalogueOnlyWhenNeeded) {
+    fixtures::TempFolder english;
+    Disc disc;
+    fixtures::TitleSet ts;
+    ts.hours = 0x01;
+    ts.streams = {{"en"}, {""}};
+    disc.titleSets = {ts};
+    disc.upperCase = true;
+    fixtures::writeDisc(disc, english.path());
+    const std::string trace = folder.file("trace");
+    const std::pair<std::string, bool> cases[] = {
+        {english.path(), false},
+        {"--json " + english.path() + " --lang 1=ru --lang 2=none", false},
+        // The disc's "de" is shown by its item of the catalogue.
+        {"--json " + folder.path(), true},
+        {"--json " + folder.path() + " --lang 1=ja", true},
+        {english.path() + " --lang 2=ja", true},
+    };
+    for (const auto& [args, reads] : cases) {
+        SCOPED_TRACE(args);
+        const CliRun run = fixtures::runCommand("strace -f -qq -e trace=open,openat -o " + trace +
+                                                " " + TROVIK_CLI + " " + args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Bytes opened = fixtures::readFile(trace);
+        const std::string calls(opened.begin(), opened.end());
+        ASSERT_NE(calls.find("_0.IFO"), std::string::npos) << calls;
+        EXPECT_EQ(calls.find("iso_639-2.json") != std::string::npos, reads);
+        EXPECT_EQ(calls.find("iso_639-2.mo") != std::string::npos, reads);
+    }
 }
 
 TEST_F(Cli, UsageErrorsExitTwo) {

@@ -119,7 +119,7 @@ TEST_F(MainWindow, ScansThroughTheFolderButton) {
     EXPECT_EQ(form.Edit1->text(), QStringLiteral("3"));
     EXPECT_EQ(enabledCombos(), "11100000");
     EXPECT_EQ(form.ComboBox1->currentIndex(), 1);
-    EXPECT_EQ(form.ComboBox2->currentIndex(), 0);
+    EXPECT_EQ(form.ComboBox2->currentText(), QStringLiteral("Немецкий"));
     EXPECT_EQ(form.ComboBox3->currentIndex(), 2);
     EXPECT_EQ(form.BrowseForFolder1->Path, QString::fromStdString(folder.path()));
 

@@ -3,14 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "cli/language_codes.h"
 #include "cli/report.h"
 #include "editing/editor.h"
 #include "editing/error_text.h"
+#include "editing/languages.h"
 #include "editing/purposes.h"
 #include "ifo/error.h"
 
@@ -54,11 +53,10 @@ struct CodeChoice {
     std::string code;  // empty for "none"
 };
 
-CodeChoice parseCode(const std::string& option, const std::string& text, int lists,
-                     const std::set<std::string>& codes) {
+CodeChoice parseCode(const std::string& option, const std::string& text, int lists) {
     auto [k, code] = splitChoice(option, text, lists);
     if (code == "none") return {k, ""};
-    if (!codes.count(code)) {
+    if (!editing::isLanguageCode(code)) {
         throw UsageError(option + " " + text + ": not a two-letter ISO 639-1 language code");
     }
     return {k, code};
@@ -190,14 +188,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 
     try {
         app.parse(argc, argv);
-        if (!languages.empty() || !subtitles.empty()) {
-            const std::set<std::string> codes = loadLanguageCodes();
-            for (const std::string& text : languages) {
-                options.languages.push_back(parseCode("--lang", text, 8, codes));
-            }
-            for (const std::string& text : subtitles) {
-                options.subtitles.push_back(parseCode("--sub", text, 32, codes));
-            }
+        for (const std::string& text : languages) {
+            options.languages.push_back(parseCode("--lang", text, 8));
+        }
+        for (const std::string& text : subtitles) {
+            options.subtitles.push_back(parseCode("--sub", text, 32));
         }
         for (const std::string& text : audioPurposes) {
             options.audioPurposes.push_back(

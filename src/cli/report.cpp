@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "editing/languages.h"
 #include "editing/purposes.h"
 
 namespace cli {
@@ -12,19 +13,11 @@ using nlohmann::json;
 
 json codeOrNull(const std::string& code) { return code.empty() ? json(nullptr) : json(code); }
 
-// The desktop program's list item for a code.
+// The desktop program's list item for a code: its index in the language catalogue, or null
+// for a code outside it.
 json itemOf(const std::string& code) {
-    if (code.empty()) return 0;
-    if (code == "ru") return 1;
-    if (code == "en") return 2;
-    return nullptr;
-}
-
-std::string itemText(const std::string& code) {
-    if (code.empty()) return "Не задан";
-    if (code == "ru") return "Русский";
-    if (code == "en") return "Английский";
-    return code;
+    const int index = editing::languageItemIndex(code);
+    return index < 0 ? json(nullptr) : json(index);
 }
 
 std::string purposeWord(const std::vector<editing::Purpose>& purposes, int value) {
@@ -51,7 +44,8 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     out << '\n';
     for (int k = 1; k <= editing::EditorState::kLists; ++k) {
         const editing::StreamList& list = state.list(k);
-        out << "Аудио дорожка № " << k << ", язык: " << itemText(list.code)
+        // Names beyond the leading items load the catalogue, so only when a list holds one.
+        out << "Аудио дорожка № " << k << ", язык: " << editing::languageText(list.code)
             << ", на диске: " << (list.readCode.empty() ? "не задан" : list.readCode)
             << (list.enabled ? "" : " (недоступна)") << '\n';
     }
@@ -59,7 +53,7 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     for (int k = 1; k <= editing::EditorState::kSubtitleLists; ++k) {
         const editing::StreamList& list = state.subtitle(k);
         if (!list.enabled) continue;
-        out << "Субтитры № " << k << ", язык: " << itemText(list.code)
+        out << "Субтитры № " << k << ", язык: " << editing::languageText(list.code)
             << ", на диске: " << (list.readCode.empty() ? "не задан" : list.readCode) << '\n';
     }
     out << "Количество дорожек субтитров: " << state.subtitleCountText() << '\n';

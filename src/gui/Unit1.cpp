@@ -16,6 +16,7 @@
 #include "TApplication.h"
 #include "Unit2.h"
 #include "form_layout.h"
+#include "language_combo.h"
 #include "one_line_edit.h"
 
 namespace gui {
@@ -49,15 +50,6 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 QString fromCore(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// The list item that shows `code`.
-int itemIndexOf(const std::string& code) {
-    if (code == "ru") return 1;
-    if (code == "en") return 2;
-    return 0;
-}
-
-const char* const kItemCodes[] = {"", "ru", "en"};
 
 }  // namespace
 
@@ -118,10 +110,7 @@ void TForm1::createControls() {
         const QByteArray name = "ComboBox" + QByteArray::number(k);
         QComboBox* combo =
             make<QComboBox>(GroupBox3, name.constData(), 175, 27 + 30 * (k - 1), 170, 21);
-        for (const QString& item : {QStringLiteral("Не задан"), QStringLiteral("Русский"),
-                                    QStringLiteral("Английский")}) {
-            combo->addItem(item);
-        }
+        makeLanguageList(combo);
         *combos[k - 1] = combo;
     }
     Label11 =
@@ -172,7 +161,9 @@ void TForm1::bindEvents() {
     const auto combos = comboBoxes();
     for (int k = 1; k <= 8; ++k) {
         connect(combos[k - 1], &QComboBox::activated, this,
-                [this, k](int item) { editor_.state().selectCode(k, kItemCodes[item]); });
+                [this, k, combo = combos[k - 1]](int item) {
+                    editor_.state().selectCode(k, codeAt(combo, item));
+                });
     }
     connect(TitleSetBox, &QComboBox::activated, this, [this](int index) {
         try {
@@ -199,7 +190,7 @@ void TForm1::mirrorState() {
         QComboBox* combo = combos[k - 1];
         const QSignalBlocker quiet(combo);
         combo->setEnabled(state.list(k).enabled);
-        combo->setCurrentIndex(itemIndexOf(state.list(k).code));
+        showCode(combo, state.list(k).code);
     }
     const QString count = fromCore(state.countText());
     if (Edit1->text() != count) {

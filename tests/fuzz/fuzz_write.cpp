@@ -62,10 +62,12 @@ bool inside(const Ranges& ranges, std::uint64_t position, std::size_t count) {
     return false;
 }
 
+const char* const kCodes[] = {"", "ru", "en", "ja"};
+
 void edit(editing::EditorState& state, const std::uint8_t* ops, std::size_t size) {
     if (size > 0) state.setCountText(kCountTexts[ops[0] % std::size(kCountTexts)]);
     for (int k = 1; k <= 8 && static_cast<std::size_t>(k) < size; ++k)
-        state.selectItem(k, ops[k] % 3);
+        state.selectCode(k, kCodes[ops[k] % std::size(kCodes)]);
     if (size > 9 && (ops[9] & 0x80)) {
         for (int k = 1; k <= 8; ++k) state.setListEnabled(k, ops[9] >> (k - 1) & 1);
     }

@@ -1,0 +1,89 @@
+#include "language_combo.h"
+
+#include <QEvent>
+
+#include "editing/languages.h"
+
+namespace gui {
+
+namespace {
+
+const char* const kFilledProperty = "languageListFilled";
+
+QString fromCore(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void addItem(QComboBox* combo, const editing::LanguageEntry& item) {
+    combo->addItem(fromCore(item.text), fromCore(item.code));
+}
+
+// Fills the list before the combo box handles the first event that could show or move
+// through the items, then steps aside.
+class FillOnFirstUse : public QObject {
+  public:
+    explicit FillOnFirstUse(QComboBox* combo) : QObject(combo), combo_(combo) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+                fillLanguageList(combo_);
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QComboBox* combo_;
+};
+
+}  // namespace
+
+void makeLanguageList(QComboBox* combo) {
+    for (const editing::LanguageEntry& item : editing::leadingLanguageItems()) addItem(combo, item);
+    combo->installEventFilter(new FillOnFirstUse(combo));
+}
+
+void fillLanguageList(QComboBox* combo) {
+    if (combo->property(kFilledProperty).toBool()) return;
+    const auto& items = editing::languageItems();
+    for (std::size_t i = editing::leadingLanguageItems().size(); i < items.size(); ++i) {
+        addItem(combo, items[i]);
+    }
+    combo->setProperty(kFilledProperty, true);
+    if (QObject* filter = combo->findChild<FillOnFirstUse*>()) {
+        combo->removeEventFilter(filter);
+        filter->deleteLater();
+    }
+}
+
+void showCode(QComboBox* combo, const std::string& code) {
+    const int leading = static_cast<int>(editing::leadingLanguageItems().size());
+    const int index = editing::languageItemIndex(code);
+    if (index >= 0 && index < leading && !combo->property(kFilledProperty).toBool()) {
+        combo->setCurrentIndex(index);
+        return;
+    }
+    fillLanguageList(combo);
+    // At most one item beyond the catalogue, for the code shown now.
+    const int extra = static_cast<int>(editing::languageItems().size());
+    if (combo->count() > extra) combo->removeItem(extra);
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+        return;
+    }
+    combo->addItem(fromCore(editing::languageText(code)), fromCore(code));
+    combo->setCurrentIndex(extra);
+}
+
+std::string codeAt(const QComboBox* combo, int index) {
+    return combo->itemData(index).toString().toStdString();
+}
+
+}  // namespace gui
