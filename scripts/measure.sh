@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Measures trovik-cli's scan of a dvdauthor-made disc against `lsdvd -a` on the same disc
 # (whole-process time over repeated runs, as a ratio, beside the ratios of a C++ hello-world
-# with the shared and with a static C++ runtime), and counts the scan's system calls
-# against the minimum that the layout needs. Run after a build: scripts/measure.sh [RUNS]
+# with the shared and with a static C++ runtime), counts the scan's system calls against the
+# minimum that the layout needs, and compares the desktop program's start with a bare Qt
+# window's (scripts/measure-startup.sh, on a virtual X display).
+# Run after a build: scripts/measure.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-200}
 
 # The measuring tools are not needed by the build or the tests.
-for tool in bc strace; do
-    dpkg -s "$tool" >/dev/null 2>&1 || { apt-get update && apt-get install -y --no-install-recommends bc strace; break; }
+tools=(bc strace xvfb xauth time)
+for tool in "${tools[@]}"; do
+    dpkg -s "$tool" >/dev/null 2>&1 || { apt-get update && apt-get install -y --no-install-recommends "${tools[@]}"; break; }
 done
 
 tests/interop/make_real_discs.sh build/real-discs
@@ -65,3 +68,6 @@ rm -f "$trace"
 # One open, one single-byte read per value and one close per file: video_ts.ifo (T), three
 # title set files (P, hours, minutes), the movie's file again (A, two bytes per stream).
 echo "Minimum the layout needs: 5 opens, 1 + 3*3 + 1 + 2*3 = 17 single-byte reads, 5 closes = 27"
+
+cmake --build build --target startup_trovik startup_bare_window >/dev/null
+xvfb-run -a -s "-screen 0 1280x1024x24" scripts/measure-startup.sh $((runs / 5))

@@ -166,6 +166,19 @@ TEST_F(MainWindow, CountFieldRunsTheRuleAndTakesOneTypedCharacter) {
     EXPECT_EQ(form.Edit1->text(), QStringLiteral("12"));
 }
 
+TEST_F(MainWindow, CountSetByTheScanLeavesNoRoomForATypedDigit) {
+    // The scan sets the field with its signals blocked; the limit must still see "3".
+    for (const Qt::Key cursorKey : {Qt::Key_Home, Qt::Key_End}) {
+        chooseFolder(folder.path());
+        ASSERT_EQ(form.Edit1->text().toStdString(), "3");
+        form.Edit1->setFocus();
+        QTest::keyClick(form.Edit1, cursorKey);
+        QTest::keyClick(form.Edit1, Qt::Key_4);
+        EXPECT_EQ(form.Edit1->text().toStdString(), "3");
+        EXPECT_EQ(enabledCombos(), "11100000");
+    }
+}
+
 TEST_F(MainWindow, WritesThroughTheWriteButton) {
     chooseFolder(folder.path());
     const Bytes before = fixtures::readFile(folder.file("VTS_01_0.IFO"));

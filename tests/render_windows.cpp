@@ -1,15 +1,23 @@
-// Renders the main window (before and after a scan of a sample disc) and the About window to
-// PNG files in the folder given as the only argument.
+// Renders the main window (before and after a scan of a sample disc), the About window and the
+// folder dialog (in a home folder of its own, opened at a DVD folder) to PNG files in the
+// folder given as the only argument.
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
+#include <QThreadPool>
+#include <filesystem>
 #include <iostream>
 
+#include "BrwsFldr.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "folder_dialog.h"
 #include "sample_disc.h"
 #include "temp_folder.h"
+#include "temporary_home.h"
 
 namespace {
 
@@ -19,9 +27,37 @@ bool save(QWidget& window, const QString& path) {
     return saved;
 }
 
+// A videos folder with a copied disc, other folders and a disc image.
+std::string fillVideos(const fixtures::TemporaryHome& home) {
+    const std::string videos = home.videos();
+    for (const char* name : {"Выпускной 2019", "Мультфильмы", "Отпуск на море"}) {
+        std::filesystem::create_directories(videos + "/" + name);
+    }
+    std::filesystem::create_directories(home.desktop() + "/Разное");
+    const std::string disc = videos + "/Мой фильм/VIDEO_TS";
+    std::filesystem::create_directories(disc);
+    fixtures::writeDisc(fixtures::sampleDisc(), disc);
+    QFile(QString::fromStdString(videos + "/Концерт.iso")).open(QIODevice::WriteOnly);
+    return disc;
+}
+
+bool saveFolderDialog(const QString& path, const QString& file) {
+    gui::TBrowseForFolder chooser(nullptr);
+    chooser.Path = path;
+    gui::TFolderDialog dialog(chooser, nullptr);
+    dialog.show();
+    // The first painting asks which folders are DVD folders; the second shows the marks.
+    dialog.grab();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    return save(dialog, file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const fixtures::TemporaryHome home;
+    const std::string discInVideos = fillVideos(home);
     gui::TApplication application(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
@@ -41,5 +77,6 @@ int main(int argc, char** argv) {
 
     about.showAbout();
     ok = save(about, out + "/about-window.png") && ok;
+    ok = saveFolderDialog(QString::fromStdString(discInVideos), out + "/folder-dialog.png") && ok;
     return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include "dvd_folder.h"
 #include "folder_dialog.h"
 
 namespace gui {
@@ -28,7 +29,7 @@ void TBrowseForFolder::selectionChanged(QWidget* dialog, const QString& path, bo
         ~HandleGuard() { handle = nullptr; }
     } guard{dialogHandle_};
     dialogHandle_ = dialog;
-    enableOk = !path.isEmpty() && QFileInfo(path).isDir();
+    enableOk = !path.isEmpty() && (QFileInfo(path).isDir() || isDiscImage(path));
     if (OnSelChanged) OnSelChanged(this, path, enableOk);
     SelChanged(path, enableOk);
 }

@@ -11,16 +11,17 @@ namespace gui {
 class TBrowseForFolder;
 
 // The selection changed: `Path` is the newly selected folder (empty when the item has none);
-// `EnableOk` says whether OK may confirm it, and may be changed.
+// `EnableOk` says whether OK may confirm it (an existing directory or *.iso file), and may
+// be changed.
 using TOnSelChanged =
     std::function<void(TBrowseForFolder* Sender, const QString& Path, bool& EnableOk)>;
 // The dialog is about to be placed; Left and Top may be changed.
 using TOnSetPosition =
     std::function<void(TBrowseForFolder* Sender, int& Left, int& Top, int Width, int Height)>;
 
-// Asks the user for a folder in a dialog modal to the whole program. A component without a
-// window of its own, owned by its form; it remembers the last folder chosen and opens the
-// dialog there the next time.
+// Asks the user for a folder (or a DVD image file) in a dialog modal to the whole program. A
+// component without a window of its own, owned by its form; it remembers the last folder
+// chosen and opens the dialog there the next time.
 class TBrowseForFolder : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString Path MEMBER Path)

@@ -3,15 +3,17 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "BrwsFldr.h"
+#include "dvd_folder.h"
+#include "folder_tree.h"
 #include "form_layout.h"
 
 namespace gui {
@@ -34,14 +36,14 @@ TFolderDialog::TFolderDialog(TBrowseForFolder& owner, QWidget* parent)
         layout->addWidget(status_);
     }
 
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model_->setRootPath(QDir::rootPath());
+    model_ = new TFolderTree(userPlaces(mountedVolumes()), this);
     tree_ = new QTreeView(this);
     tree_->setObjectName(QStringLiteral("folderTree"));
     tree_->setModel(model_);
     tree_->setHeaderHidden(true);
-    for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
+    // Rows measured by the first one only: the view then asks for the icons, and so for the
+    // DVD checks, of the rows it shows and no others.
+    tree_->setUniformRowHeights(true);
     layout->addWidget(tree_, 1);
 
     if (owner.EditBox) {
@@ -58,10 +60,6 @@ TFolderDialog::TFolderDialog(TBrowseForFolder& owner, QWidget* parent)
     QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setText(QStringLiteral("Отмена"));
-    QPushButton* home =
-        buttons->addButton(QStringLiteral("Домашняя папка"), QDialogButtonBox::ResetRole);
-    home->setObjectName(QStringLiteral("homeButton"));
-    connect(home, &QPushButton::clicked, this, [this] { select(QDir::homePath()); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -89,10 +87,25 @@ TFolderDialog::TFolderDialog(TBrowseForFolder& owner, QWidget* parent)
 }
 
 void TFolderDialog::select(const QString& path) {
-    const QModelIndex index = model_->index(path);
+    const QModelIndex index = model_->find(path);
     if (!index.isValid()) return;
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+        tree_->expand(above);
+    }
+    model_->fetchMore(index);
+    tree_->expand(index);
     tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TFolderDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Centred once the showing is done: only then does the tree know its height.
+    QTimer::singleShot(0, tree_, [this] {
+        if (tree_->currentIndex().isValid()) {
+            tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+        }
+    });
 }
 
 void TFolderDialog::selectionChanged() {
@@ -105,11 +118,12 @@ void TFolderDialog::selectionChanged() {
 
 QString TFolderDialog::chosenPath() const {
     if (edit_) {
-        // A folder typed in the edit box, relative to the selected one, wins when it exists.
+        // A folder or image typed in the edit box, relative to the selected folder, wins when
+        // it exists.
         const QString typed = edit_->text();
         if (!typed.isEmpty() && typed != QFileInfo(selected_).fileName()) {
             const QString path = QDir(selected_).absoluteFilePath(typed);
-            if (QFileInfo(path).isDir()) return QDir::cleanPath(path);
+            if (QFileInfo(path).isDir() || isDiscImage(path)) return QDir::cleanPath(path);
         }
     }
     return selected_;

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -11,10 +10,11 @@ class QTreeView;
 namespace gui {
 
 class TBrowseForFolder;
+class TFolderTree;
 
-// The folder dialog that TBrowseForFolder::Execute shows: a tree of the file system's
-// folders from its root, an optional status line and edit box, OK and Cancel. It reports
-// selection changes and its placing to the component.
+// The folder dialog that TBrowseForFolder::Execute shows: a tree of the user's places and
+// their folders (DVD folders marked, DVD images listed), an optional status line and edit
+// box, OK and Cancel. It reports selection changes and its placing to the component.
 class TFolderDialog : public QDialog {
     Q_OBJECT
   public:
@@ -23,14 +23,17 @@ class TFolderDialog : public QDialog {
     // The folder that OK confirmed.
     QString chosenPath() const;
 
-    // Selects the folder at `path` in the tree, as the user would.
+    // Selects the folder at `path` in the tree, as the user would, and opens it.
     void select(const QString& path);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     void selectionChanged();
 
     TBrowseForFolder& owner_;
-    QFileSystemModel* model_;
+    TFolderTree* model_;
     QTreeView* tree_;
     QLabel* status_ = nullptr;
     QLineEdit* edit_ = nullptr;

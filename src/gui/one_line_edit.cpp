@@ -45,6 +45,8 @@ void TEdit::setText(const QString& text) {
     settingText_ = true;
     QLineEdit::setText(text);
     settingText_ = false;
+    // textChanged does not tell when the caller has blocked this edit's signals.
+    lastText_ = QLineEdit::text();
 }
 
 }  // namespace gui
