@@ -126,6 +126,7 @@ Outcome runEdits(editing::Editor& editor, const Options& options) {
     } catch (const ifo::Error& e) {
         outcome.error = editing::errorBoxText(e.what());
         if (!e.file().empty()) outcome.errorFile = e.file();
+        if (!e.hint().empty()) outcome.hint = e.hint();
     } catch (const std::exception& e) {
         outcome.error = editing::errorBoxText(e.what());
     }
@@ -239,6 +240,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
             err << outcome.errorFile->substr(outcome.errorFile->find_last_of('/') + 1) << ": ";
         }
         err << *outcome.error << '\n';
+        if (outcome.hint) err << "trovik-cli: " << *outcome.hint << '\n';
         return kExitFailed;
     }
     return kExitOk;

@@ -90,6 +90,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
         {"undone", outcome.undone},
         {"error", outcome.error ? json(*outcome.error) : json(nullptr)},
         {"errorFile", outcome.errorFile ? json(*outcome.errorFile) : json(nullptr)},
+        {"hint", outcome.hint ? json(*outcome.hint) : json(nullptr)},
     };
     // Paths and log lines may hold bytes that are not UTF-8; replace rather than fail.
     out << report.dump(2, ' ', false, json::error_handler_t::replace) << '\n';

@@ -13,6 +13,7 @@ struct Outcome {
     bool undone = false;
     std::optional<std::string> error;
     std::optional<std::string> errorFile;
+    std::optional<std::string> hint;  // advice under the message
 };
 
 // The state as readable lines in the program's own texts.

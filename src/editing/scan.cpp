@@ -10,6 +10,7 @@
 #include "ifo/byte_file.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/error.h"
+#include "ifo/io_error.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
 
@@ -22,6 +23,16 @@ ScannedFile readWhole(const ifo::DiscSource& source, const std::string& name) {
     ScannedFile scanned{source.find(name).name, file.identity(), file.readAll()};
     file.close();
     return scanned;
+}
+
+// The first file the scan opens tells whether the disc can be changed where it is.
+ScannedFile readFirst(const ifo::DiscSource& source, const std::string& name) {
+    try {
+        return readWhole(source, name);
+    } catch (ifo::IoError& e) {
+        if (ifo::isReadOnly(e)) e.setHint(kCopyReadOnlyDisc);
+        throw;
+    }
 }
 
 // The chosen folder, or its VIDEO_TS subfolder when the user chose the disc's own folder.
@@ -158,7 +169,7 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     state.setCurrentFolder(disc->source.path());
     if (recoverInterruptedWrite(disc->source)) state.appendLog(kInterruptedWriteUndone);
 
-    disc->vmg = readWhole(disc->source, ifo::kVmgIfo);
+    disc->vmg = readFirst(disc->source, ifo::kVmgIfo);
     disc->vmgBackup = disc->source.identity(ifo::kVmgBup);
     const std::string vmgPath = disc->source.displayPath(disc->vmg.name);
     const ifo::CheckedBytes vmg(disc->vmg.bytes, vmgPath);

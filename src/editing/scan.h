@@ -13,6 +13,9 @@ using FolderAsker = std::function<std::optional<std::string>()>;
 
 inline const std::string kNoMovieFound = "VTS сет с фильмом не найден";
 inline const std::string kTieNote = "Несколько VTS сетов одинаковой длительности, выбран первый";
+inline const std::string kCopyReadOnlyDisc =
+    "Файлы диска можно прочитать, но нельзя изменить здесь: сначала скопируйте папку VIDEO_TS в "
+    "папку, доступную для записи, и укажите копию";
 inline const std::string kNoSuchTitleSet = "На диске нет VTS сета с номером ";
 
 // Finds the movie title set of the folder that `askFolder` chooses and loads its streams into

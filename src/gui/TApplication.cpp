@@ -30,7 +30,8 @@ void TApplication::HandleException(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const ifo::Error& e) {
-        ShowException(QString::fromUtf8(e.what()), QString::fromStdString(e.file()));
+        ShowException(QString::fromUtf8(e.what()), QString::fromStdString(e.file()),
+                      QString::fromStdString(e.hint()));
     } catch (const std::exception& e) {
         ShowException(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -38,9 +39,10 @@ void TApplication::HandleException(std::exception_ptr error) {
     }
 }
 
-void TApplication::ShowException(const QString& message, const QString& file) {
+void TApplication::ShowException(const QString& message, const QString& file, const QString& hint) {
     QString text = QString::fromStdString(editing::errorBoxText(message.toStdString()));
     if (!file.isEmpty()) text += QLatin1Char('\n') + file;
+    if (!hint.isEmpty()) text += QLatin1Char('\n') + hint;
     QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, activeWindow());
     box.exec();
 }

@@ -21,8 +21,8 @@ class TApplication : public QApplication {
     void HandleException(std::exception_ptr error);
 
     // The error box: error icon, OK button, the message with a final "." where due, and the
-    // file it concerns on its own line below.
-    void ShowException(const QString& message, const QString& file = {});
+    // file it concerns and any advice each on its own line below.
+    void ShowException(const QString& message, const QString& file = {}, const QString& hint = {});
     // A box with no icon and an OK button, centred on the screen.
     void MessageBox(const QString& text);
 

@@ -13,9 +13,13 @@ class Error : public std::runtime_error {
         : std::runtime_error(message), file_(std::move(file)) {}
 
     const std::string& file() const { return file_; }
+    // A line of advice shown under the message; empty when there is none.
+    const std::string& hint() const { return hint_; }
+    void setHint(std::string hint) { hint_ = std::move(hint); }
 
   private:
     std::string file_;
+    std::string hint_;
 };
 
 }  // namespace ifo

@@ -1,5 +1,7 @@
 #include "ifo/io_error.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace ifo {
@@ -61,6 +63,12 @@ std::string ioErrorMessage(const std::error_code& code) {
 
 IoError::IoError(std::error_code code, std::string file)
     : Error(ioErrorMessage(code), std::move(file)), code_(code) {}
+
+bool isReadOnly(const IoError& error) {
+    if (error.code() == std::errc::read_only_file_system) return true;
+    return error.code() == std::errc::permission_denied && !error.file().empty() &&
+           ::access(error.file().c_str(), R_OK) == 0;
+}
 
 IoError IoError::fromErrno(int error, std::string file) {
     return IoError(std::error_code(error, std::system_category()), std::move(file));

@@ -34,6 +34,10 @@ class IoError : public Error {
 
 std::string ioErrorMessage(const std::error_code& code);
 
+// True when `error`, a failed open for writing, says the file or its medium is read-only: a
+// read-only file system, or a file that may be read but not written.
+bool isReadOnly(const IoError& error);
+
 }  // namespace ifo
 
 template <>
