@@ -59,15 +59,20 @@ trace=$(mktemp)
 strace -f -e trace=openat,open,pread64,read,close,lstat,newfstatat,fstat,statx,getdents64,fcntl,fsync \
     -o "$trace" "$cli" "$(realpath "$disc")" >/dev/null
 echo "System calls of the scan on the disc's files (strace):"
-awk -v dir="$(realpath "$disc")" '
-    $2 ~ /^(openat|newfstatat|lstat|statx)\(/ && index($0, dir) { split($2, c, "("); n[c[1]]++; if ($0 ~ /= [0-9]+$/ && c[1] == "openat") fd[$NF] = 1 }
-    $2 ~ /^(pread64|close|fstat|fcntl|getdents64)\(/ { split($2, c, "("); split(c[2], a, ","); f = a[1] + 0; if (f in fd) n[c[1]]++; if (c[1] == "close") delete fd[f] }
+calls=$(awk -v dir="$(realpath "$disc")" '
+    $2 ~ /^(openat|newfstatat|lstat|statx)\(/ && index($0, dir) { split($2, c, "("); n[c[1]]++; if ($0 ~ /= [0-9]+$/ && c[1] == "openat") fd[$NF] = 1; next }
+    $2 ~ /^(pread64|close|fstat|fcntl|getdents64|newfstatat)\(/ { split($2, c, "("); split(c[2], a, ","); f = a[1] + 0; if (f in fd) n[c[1]]++; if (c[1] == "close") delete fd[f] }
     END { for (k in n) { printf "  %-12s %d\n", k, n[k]; total += n[k] } printf "  %-12s %d\n", "total", total }
-' "$trace" | sort
+' "$trace" | sort)
 rm -f "$trace"
-# One open, one single-byte read per value and one close per file: video_ts.ifo (T), three
-# title set files (P, hours, minutes), the movie's file again (A, two bytes per stream).
-echo "Minimum the layout needs: 5 opens, 1 + 3*3 + 1 + 2*3 = 17 single-byte reads, 5 closes = 27"
+echo "$calls"
+# One listing of the folder (open, fstat, getdents64 until it returns nothing, close) and,
+# per information file the scan reads (video_ts.ifo and the three title set files), one open,
+# one fstat for its identity, one read of the whole file and one close.
+minimum=$((5 + 4 * 4))
+total_calls=$(echo "$calls" | awk '$1 == "total" { print $2 }')
+echo "Minimum the scan needs: 5 for the listing + 4 files x (open, fstat, read, close) = $minimum"
+printf 'Scan calls / minimum = %s (goal: at most 1.2)\n' "$(echo "scale=2; $total_calls / $minimum" | bc)"
 
 cmake --build build --target startup_trovik startup_bare_window >/dev/null
 xvfb-run -a -s "-screen 0 1280x1024x24" scripts/measure-startup.sh $((runs / 5))

@@ -135,10 +135,10 @@ TEST_F(ByteFileTest, OneWriterLockPerFileEvenWithinAProcess) {
 }
 
 TEST_F(ByteFileTest, FolderChecks) {
-    EXPECT_NO_THROW(ifo::checkFolder(folder.path()));
-    expectIoError(systemCode(ENOENT), [&] { ifo::checkFolder(folder.file("none")); });
+    EXPECT_NO_THROW(DiscSource::folder(folder.path()));
+    expectIoError(systemCode(ENOENT), [&] { DiscSource::folder(folder.file("none")); });
     fixtures::writeFile(folder.file("plain"), {1});
-    expectIoError(systemCode(ENOTDIR), [&] { ifo::checkFolder(folder.file("plain")); });
+    expectIoError(systemCode(ENOTDIR), [&] { DiscSource::folder(folder.file("plain")); });
 }
 
 }  // namespace

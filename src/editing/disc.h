@@ -31,7 +31,8 @@ struct ScannedFile {
 struct ScannedTitleSet {
     int number = 0;
     ScannedFile ifo;
-    std::optional<ifo::FileIdentity> backup;  // the backup is not read, only identified
+    // The backup is not read, only identified, once the title set is loaded into the lists.
+    std::optional<ifo::FileIdentity> backup;
     PlayTime longest;                         // its longest title
     std::uint32_t longestRank = 0;            // hhmmss as a decimal number, for comparing
     int declaredAudio = 0;                    // the 16-bit count

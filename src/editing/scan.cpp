@@ -20,7 +20,7 @@ namespace {
 
 ScannedFile readWhole(const ifo::DiscSource& source, const std::string& name) {
     ifo::ByteFile file = ifo::ByteFile::open(source, name);
-    ScannedFile scanned{source.find(name).name, file.identity(), file.readAll()};
+    ScannedFile scanned{source.find(name).name, file.openedIdentity(), file.readAll()};
     file.close();
     return scanned;
 }
@@ -37,7 +37,6 @@ ScannedFile readFirst(const ifo::DiscSource& source, const std::string& name) {
 
 // The chosen folder, or its VIDEO_TS subfolder when the user chose the disc's own folder.
 ifo::DiscSource discSource(const std::string& chosen) {
-    ifo::checkFolder(chosen);
     ifo::DiscSource source = ifo::DiscSource::folder(chosen);
     if (source.spellings(ifo::kVmgIfo).empty()) {
         if (const auto inner = source.subfolder(ifo::kVideoTsFolder)) {
@@ -113,6 +112,15 @@ void loadTitleSet(EditorState& state, int number) {
     const ScannedTitleSet* set = disc ? disc->titleSet(number) : nullptr;
     if (!set) throw ifo::Error(kNoSuchTitleSet + std::to_string(number));
     const ifo::CheckedBytes vts(set->ifo.bytes, disc->source.displayPath(set->ifo.name));
+    // The backup is identified when its title set is first loaded, not for every title set.
+    if (!set->backup) {
+        auto identified = std::make_shared<ScannedDisc>(*disc);
+        for (ScannedTitleSet& s : identified->titleSets) {
+            if (s.number == number)
+                s.backup = disc->source.identity(ifo::backupName(ifo::titleSetIfoName(number)));
+        }
+        state.setDisc(std::move(identified));
+    }
 
     state.resetLists();
     state.setMovieIfoFile(ifo::titleSetIfoName(number));
@@ -182,7 +190,6 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
         ScannedTitleSet set;
         set.number = n;
         set.ifo = readWhole(disc->source, ifo::titleSetIfoName(n));
-        set.backup = disc->source.identity(ifo::backupName(ifo::titleSetIfoName(n)));
         timeTitleSet(state, set, disc->source.displayPath(set.ifo.name));
         disc->titleSets.push_back(std::move(set));
     }

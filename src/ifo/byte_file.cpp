@@ -11,12 +11,6 @@
 
 namespace ifo {
 
-void checkFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw IoError::fromErrno(errno, folder);
-    ::close(fd);
-}
-
 ByteFile ByteFile::open(const DiscSource& source, const std::string& name, Links links) {
     const DiscSource::Entry& entry = source.find(name);
     const std::string path = source.displayPath(entry.name);
@@ -31,6 +25,7 @@ ByteFile ByteFile::open(const DiscSource& source, const std::string& name, Links
     if (::fstat(fd, &info) != 0) throw IoError::fromErrno(errno, path);
     if (!S_ISREG(info.st_mode)) throw IoError(RuntimeError::kAccessDenied, path);
     file.size_ = entry.length.value_or(static_cast<std::uint64_t>(info.st_size));
+    file.opened_ = identityFromStat(info, entry.offset);
     if (entry.offset + file.size_ > static_cast<std::uint64_t>(info.st_size)) {
         throw IoError(RuntimeError::kReadBeyondEnd, path);
     }
@@ -41,7 +36,8 @@ ByteFile::ByteFile(ByteFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       offset_(other.offset_),
-      size_(other.size_) {}
+      size_(other.size_),
+      opened_(other.opened_) {}
 
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     if (this != &other) {
@@ -50,6 +46,7 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
         path_ = std::move(other.path_);
         offset_ = other.offset_;
         size_ = other.size_;
+        opened_ = other.opened_;
     }
     return *this;
 }

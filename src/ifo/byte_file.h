@@ -36,8 +36,9 @@ class ByteFile {
     Bytes read(std::uint64_t position, std::size_t count);
     void write(std::uint64_t position, const std::uint8_t* bytes, std::size_t count);
     std::uint64_t size() const { return size_; }
-    // The file as it is now (fstat), not as it was opened.
+    // The file as it is now (fstat), and as it was when opened.
     FileIdentity identity() const;
+    const FileIdentity& openedIdentity() const { return opened_; }
     // Takes an exclusive lock on the file without waiting (an open file description lock,
     // so two writers in one process exclude each other too). False when another holds it.
     bool tryLock();
@@ -59,9 +60,7 @@ class ByteFile {
     std::string path_;
     std::uint64_t offset_ = 0;
     std::uint64_t size_ = 0;
+    FileIdentity opened_;
 };
-
-// Checks that `folder` can be read as a folder; throws the system's IoError if not.
-void checkFolder(const std::string& folder);
 
 }  // namespace ifo
