@@ -127,8 +127,7 @@ fixtures::Bytes encode(const fixtures::Disc& disc, const fixtures::Bytes& rest) 
 void scan(editing::Editor& editor, const std::string& folder) {
     try {
         editor.scan([&] { return std::optional<std::string>(folder); });
-    } catch (const ifo::IoError&) {
-    } catch (const editing::ConversionError&) {
+    } catch (const ifo::Error&) {
     }
 }
 

@@ -1,7 +1,7 @@
 // The write on folders built from fuzzed bytes, after a scan and edits taken from the input.
 // Checked: a refused or failed write changes nothing; a completed one changes no byte outside
-// the positions it documents (found here from the files, independently of the write) and no
-// file's length, and leaves exactly the planned bytes.
+// the positions it documents (found here from the files, independently of the write), no
+// other file and no file's length, and leaves no journal behind.
 
 #include <cstdlib>
 
@@ -18,27 +18,25 @@ const char* const kCountTexts[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", 
 
 std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-// R, read the way a careful reader would; the write must agree.
-std::uint64_t attributeRecord(const fixtures::Bytes& vmg, int titleSet) {
-    const std::uint64_t sector = vmg.at(ifo::kVmgAttributeTableSector);
-    const std::uint64_t pointer = ifo::attributeSearchPointer(sector, titleSet);
-    std::uint64_t offset = 0;
-    for (int i = 0; i < 4; ++i) offset = offset << 8 | vmg.at(pointer + i);
-    return sector * ifo::kSectorSize + offset;
-}
-
 std::uint64_t bigEndian(const fixtures::Bytes& bytes, std::uint64_t at, int count) {
     std::uint64_t value = 0;
     for (int i = 0; i < count; ++i) value = value << 8 | bytes.at(at + i);
     return value;
 }
 
+// Where the title set's attribute record begins, read the way a careful reader would.
+std::uint64_t attributeRecord(const fixtures::Bytes& vmg, int titleSet) {
+    const std::uint64_t table = bigEndian(vmg, ifo::kVmgAttributeTableSector, 4) * ifo::kSectorSize;
+    return table + bigEndian(vmg, ifo::attributeSearchPointer(table, titleSet), 4);
+}
+
 using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
-// Where a write may touch the title set file: the count, the attribute table and the audio
-// stream control entries of every program chain.
+// Where a write may touch the title set file: the counts, the attribute tables and the stream
+// control entries of every program chain.
 Ranges titleSetRanges(const fixtures::Bytes& vts) {
-    Ranges ranges = {{ifo::kVtsAudioCount, ifo::kVtsAudioTableEnd}};
+    Ranges ranges = {{ifo::kVtsAudioCount, ifo::kVtsAudioTableEnd},
+                     {ifo::kVtsSubpictureCount, ifo::kVtsSubpictureTableEnd}};
     try {
         const std::uint64_t table =
             bigEndian(vts, ifo::kVtsProgramChainTableSector, 4) * ifo::kSectorSize;
@@ -47,7 +45,7 @@ Ranges titleSetRanges(const fixtures::Bytes& vts) {
             const std::uint64_t chain =
                 table + bigEndian(vts, ifo::chainOffsetPointer(table, i), 4);
             ranges.emplace_back(ifo::chainAudioControl(chain, 1),
-                                chain + ifo::kChainAudioControlEnd);
+                                chain + ifo::kChainSubpictureControlEnd);
         }
     } catch (const std::out_of_range&) {
         // A table outside the file: the write may touch no chain.
@@ -55,11 +53,21 @@ Ranges titleSetRanges(const fixtures::Bytes& vts) {
     return ranges;
 }
 
-bool inside(const Ranges& ranges, std::uint64_t position, std::size_t count) {
+bool inside(const Ranges& ranges, std::uint64_t position) {
     for (const auto& [from, to] : ranges) {
-        if (position >= from && position + count <= to) return true;
+        if (position >= from && position < to) return true;
     }
     return false;
+}
+
+// Every byte that differs lies inside `ranges`, and the length is the same.
+bool changedOnlyInside(const fixtures::Bytes& before, const fixtures::Bytes& after,
+                       const Ranges& ranges) {
+    if (before.size() != after.size()) return false;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i] && !inside(ranges, i)) return false;
+    }
+    return true;
 }
 
 const char* const kCodes[] = {"", "ru", "en", "ja"};
@@ -85,38 +93,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     edit(editor.state(), disc.rest, disc.restSize);
 
     const fuzzing::Files before = workspace.read();
-    std::optional<editing::PlannedWrite> plan;
     try {
-        plan.emplace(editing::PlannedWrite::prepare(editor.state()));
-    } catch (const editing::WriteRefused&) {
-    } catch (const ifo::IoError&) {
-    } catch (const editing::ConversionError&) {
-    }
-    if (!plan) {
-        if (!workspace.holds(before)) std::abort();  // refused, yet written
+        editing::writeChanges(editor.state());
+    } catch (const ifo::Error&) {
+        if (!workspace.holds(before)) std::abort();  // refused or failed, yet written
         return 0;
     }
 
-    std::string names[editing::kWriteFiles];
-    for (int f = 0; f < editing::kWriteFiles; ++f) {
-        names[f] = baseName(plan->file(static_cast<editing::WriteFile>(f)).path());
-    }
-    const std::uint64_t record = attributeRecord(
-        before.at(names[editing::kVmg]), ifo::titleSetNumber(editor.state().movieIfoFile()));
-    const Ranges titleSet = titleSetRanges(before.at(names[editing::kTitleSet]));
-    const Ranges manager = {{ifo::recordAudioCount(record), ifo::recordAudioEntry(record, 9)}};
-    fuzzing::Files expected = before;
-    for (const editing::Patch& patch : plan->patches()) {
-        const bool toTitleSet =
-            patch.file == editing::kTitleSet || patch.file == editing::kTitleSetBackup;
-        if (!inside(toTitleSet ? titleSet : manager, patch.position, patch.bytes.size()))
+    const fuzzing::Files after = workspace.read();
+    if (after.size() != before.size()) std::abort();  // a journal or another file left behind
+    const editing::ScannedDisc& disc = *editor.state().disc();
+    const int number = editor.state().titleSet();
+    const std::string vts = disc.titleSet(number)->ifo.name;
+    const std::string vtsBackup = disc.source.find(ifo::backupName(vts)).name;
+    const std::string vmg = disc.vmg.name;
+    const std::string vmgBackup = disc.source.find(ifo::kVmgBup).name;
+    const Ranges titleSet = titleSetRanges(before.at(vts));
+    const std::uint64_t record = attributeRecord(before.at(vmg), number);
+    const Ranges manager = {{ifo::recordMirror(record, ifo::kVtsAudioCount),
+                             ifo::recordMirror(record, ifo::kVtsSubpictureTableEnd)}};
+    for (const auto& [name, bytes] : before) {
+        const Ranges* allowed = name == vts || name == vtsBackup   ? &titleSet
+                                : name == vmg || name == vmgBackup ? &manager
+                                                                   : nullptr;
+        if (!allowed ? after.at(name) != bytes
+                     : !changedOnlyInside(bytes, after.at(name), *allowed))
             std::abort();
-        fixtures::Bytes& file = expected.at(names[patch.file]);
-        if (patch.position + patch.bytes.size() > file.size()) std::abort();  // would grow it
-        std::copy(patch.bytes.begin(), patch.bytes.end(),
-                  file.begin() + static_cast<long>(patch.position));
     }
-    plan->apply();
-    if (!workspace.holds(expected)) std::abort();
     return 0;
 }
