@@ -434,3 +434,17 @@ TEST_F(ProgramChains, ShorterBackupIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Write, TwoSpellingsOfOneNameAreRefusedNamingBoth) {
+    load({{"de"}, {"fr"}});
+    // Readers may take either copy; the write cannot know which one players will read.
+    fixtures::writeFile(folder.file("VTS_02_0.BUP"), before.vtsBackup);
+    scan(folder.path());
+    state().setCountText("1");
+    expectRefused(editing::kRefuseTwoSpellings + "VTS_02_0.BUP и vts_02_0.bup", "VTS_02_0.BUP");
+    EXPECT_EQ(fixtures::readFile(folder.file("VTS_02_0.BUP")), before.vtsBackup);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "editing/write_session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <regex>
 
@@ -23,8 +24,10 @@ bool isInformationFile(const std::string& name) {
 }
 
 ifo::ByteFile openForWrite(const ifo::DiscSource& source, const std::string& name) {
-    const std::vector<const ifo::DiscSource::Entry*> spellings = source.spellings(name);
+    std::vector<const ifo::DiscSource::Entry*> spellings = source.spellings(name);
     if (spellings.size() > 1) {
+        std::sort(spellings.begin(), spellings.end(),
+                  [](const auto* a, const auto* b) { return a->name < b->name; });
         throw WriteRefused(kRefuseTwoSpellings + spellings[0]->name + " и " + spellings[1]->name,
                            source.displayPath(spellings[0]->name));
     }
