@@ -102,12 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const fuzzing::Files after = workspace.read();
     if (after.size() != before.size()) std::abort();  // a journal or another file left behind
-    const editing::ScannedDisc& disc = *editor.state().disc();
+    const editing::ScannedDisc& scanned = *editor.state().disc();
     const int number = editor.state().titleSet();
-    const std::string vts = disc.titleSet(number)->ifo.name;
-    const std::string vtsBackup = disc.source.find(ifo::backupName(vts)).name;
-    const std::string vmg = disc.vmg.name;
-    const std::string vmgBackup = disc.source.find(ifo::kVmgBup).name;
+    const std::string vts = scanned.titleSet(number)->ifo.name;
+    const std::string vtsBackup = scanned.source.find(ifo::backupName(vts)).name;
+    const std::string vmg = scanned.vmg.name;
+    const std::string vmgBackup = scanned.source.find(ifo::kVmgBup).name;
     const Ranges titleSet = titleSetRanges(before.at(vts));
     const std::uint64_t record = attributeRecord(before.at(vmg), number);
     const Ranges manager = {{ifo::recordMirror(record, ifo::kVtsAudioCount),
