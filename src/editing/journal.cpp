@@ -16,9 +16,11 @@ namespace {
 
 const std::string kMagic = "TROVIK-JOURNAL-1\n";
 
+// Without the trailing slash, so that an error names the folder as the user knows it.
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 void syncFolder(const std::string& path) {
@@ -124,12 +126,26 @@ void writeJournal(const std::string& path, const Journal& journal) {
         ::unlink(path.c_str());
         throw ifo::IoError::fromErrno(error, path);
     }
-    syncFolder(path);
+    // A journal left behind by a write that did not happen would put its bytes back over
+    // whatever changes the files later, at the next scan.
+    try {
+        syncFolder(path);
+    } catch (const ifo::IoError&) {
+        ::unlink(path.c_str());
+        throw;
+    }
 }
 
 void removeJournal(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw ifo::IoError::fromErrno(errno, path);
-    syncFolder(path);
+    // The journal is gone, and with it the means to undo the write half-way: failing now
+    // would put the bytes back unguarded. Should the removal not reach the disk, a power cut
+    // brings the journal back and the next scan puts back the files as they were: whole
+    // either way, so a failing flush of the folder is no failure of the write.
+    try {
+        syncFolder(path);
+    } catch (const ifo::IoError&) {
+    }
 }
 
 bool recoverInterruptedWrite(const ifo::DiscSource& source, const DiscLock* held) {

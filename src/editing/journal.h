@@ -41,7 +41,8 @@ std::optional<Journal> decodeJournal(const ifo::Bytes& bytes);
 // Creates the journal (never over an existing one), writes it and makes it and its entry in
 // the folder durable.
 void writeJournal(const std::string& path, const Journal& journal);
-// Removes the journal and makes the removal durable.
+// Removes the journal, the step that completes a write; throws only when it is still there.
+// Then tries to make the removal durable.
 void removeJournal(const std::string& path);
 
 class DiscLock;
