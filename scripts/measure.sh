@@ -3,14 +3,15 @@
 # (whole-process time over repeated runs, as a ratio, beside the ratios of a C++ hello-world
 # with the shared and with a static C++ runtime), counts the scan's system calls against the
 # minimum that the layout needs, and compares the desktop program's start with a bare Qt
-# window's (scripts/measure-startup.sh, on a virtual X display).
+# window's (scripts/measure-startup.sh, on a virtual X display), and times the write through
+# its journal against the same patches written and flushed bare.
 # Run after a build: scripts/measure.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-200}
 
 # The measuring tools are not needed by the build or the tests.
-tools=(bc strace xvfb xauth time)
+tools=(bc strace xvfb xauth time jq)
 for tool in "${tools[@]}"; do
     dpkg -s "$tool" >/dev/null 2>&1 || { apt-get update && apt-get install -y --no-install-recommends "${tools[@]}"; break; }
 done
@@ -73,6 +74,15 @@ minimum=$((5 + 4 * 4))
 total_calls=$(echo "$calls" | awk '$1 == "total" { print $2 }')
 echo "Minimum the scan needs: 5 for the listing + 4 files x (open, fstat, read, close) = $minimum"
 printf 'Scan calls / minimum = %s (goal: at most 1.2)\n' "$(echo "scale=2; $total_calls / $minimum" | bc)"
+
+# The journal's cost: its own write and flush, two flushes of the folder and its removal, on
+# top of the patches and the four files' flushes. Both in one run, interleaved; medians.
+cmake --build build --target editing_benchmark >/dev/null
+build/bin/editing_benchmark --benchmark_filter='^WriteSteps/' --benchmark_repetitions=5 \
+    --benchmark_enable_random_interleaving=true --benchmark_format=json 2>/dev/null |
+    jq -r '[.benchmarks[] | select(.aggregate_name == "median")
+            | {(.run_name | split("/")[1]): .real_time}] | add
+           | "Write through the journal: \(.journaledWrite / 1000 * 100 | round / 100) ms; bare: \(.bareWrite / 1000 * 100 | round / 100) ms; ratio \(.journaledWrite / .bareWrite * 100 | round / 100) (goal: below 3)"'
 
 cmake --build build --target startup_trovik startup_bare_window >/dev/null
 xvfb-run -a -s "-screen 0 1280x1024x24" scripts/measure-startup.sh $((runs / 5))
