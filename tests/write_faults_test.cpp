@@ -54,7 +54,8 @@ WriteTrace traceWrite(const CliDisc& disc) {
 
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
-        lines.push_back(line.substr(line.find(' ') + 1));  // without the process id
+        // Without the process id, which strace pads to a width of its own.
+        lines.push_back(line.substr(line.find_first_not_of(' ', line.find(' '))));
     }
     std::size_t lock = 0;
     while (lock < lines.size() && lines[lock].find("F_OFD_SETLK") == std::string::npos) ++lock;

@@ -7,32 +7,60 @@
 
 namespace editing {
 
+namespace {
+
+// Whether every file of the session holds what `hash` of its record says.
+template <typename Hash>
+bool filesHold(WriteSession& session, const UndoRecord& record, Hash hash,
+               std::size_t* firstOther = nullptr) {
+    for (std::size_t f = 0; f < session.count(); ++f) {
+        const ifo::Bytes& bytes = session.contents(f);
+        if (!session.file(f).identity().sameFile(record.files[f].identity) ||
+            fnv1a(bytes.data(), bytes.size()) != hash(record.files[f])) {
+            if (firstOther) *firstOther = f;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void undoLastWrite(const EditorState& state) {
     if (!state.disc()) throw WriteRefused(kRefuseNoMovie);
     const ifo::DiscSource source = ifo::DiscSource::folder(state.disc()->source.path());
     const UndoStore store;
-    const auto found = store.last(UndoStore::canonicalFolder(source.path()));
-    if (!found) throw WriteRefused(kNothingToUndo, source.path());
-    const UndoRecord& record = found->second;
-
     const DiscLock lock = DiscLock::take(source);
     recoverInterruptedWrite(source, &lock);
-    std::vector<std::string> names;
-    for (const UndoRecord::File& file : record.files) names.push_back(file.name);
-    WriteSession session = WriteSession::open(source, names, lock);
-    for (std::size_t f = 0; f < session.count(); ++f) {
-        const ifo::Bytes& bytes = session.contents(f);
-        if (!session.file(f).identity().sameFile(record.files[f].identity) ||
-            fnv1a(bytes.data(), bytes.size()) != record.files[f].contentHash) {
-            throw WriteRefused(kUndoRefused, session.file(f).path());
+    for (;;) {
+        const auto found = store.last(UndoStore::canonicalFolder(source.path()));
+        if (!found) throw WriteRefused(kNothingToUndo, source.path());
+        const UndoRecord& record = found->second;
+        std::vector<std::string> names;
+        for (const UndoRecord::File& file : record.files) names.push_back(file.name);
+        WriteSession session = WriteSession::open(source, names, lock);
+        std::size_t changed = 0;
+        if (!filesHold(
+                session, record, [](const auto& f) { return f.contentHash; }, &changed)) {
+            // An undo whose record outlived it (its removal failed or was interrupted) is done.
+            if (filesHold(session, record, [](const auto& f) { return f.beforeHash; })) {
+                store.remove(found->first);
+                continue;
+            }
+            throw WriteRefused(kUndoRefused, session.file(changed).path());
         }
+        std::vector<Patch> patches;
+        for (auto change = record.changes.rbegin(); change != record.changes.rend(); ++change) {
+            patches.push_back({change->file, change->position, change->before});
+        }
+        session.apply(patches, source.journalPath());
+        try {
+            store.remove(found->first);
+        } catch (const ifo::Error&) {
+            // The files are restored; the next undo sees that and passes the record by.
+        }
+        return;
     }
-    std::vector<Patch> patches;
-    for (auto change = record.changes.rbegin(); change != record.changes.rend(); ++change) {
-        patches.push_back({change->file, change->position, change->before});
-    }
-    session.apply(patches, source.journalPath());
-    store.remove(found->first);
 }
 
 }  // namespace editing

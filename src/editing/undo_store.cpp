@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMagic = "TROVIK-UNDO-1\n";
+const std::string kMagic = "TROVIK-UNDO-2\n";
 
 ifo::Bytes encode(const UndoRecord& record) {
     RecordWriter out(kMagic);
@@ -31,6 +31,7 @@ ifo::Bytes encode(const UndoRecord& record) {
         out.u64(file.identity.inode);
         out.u64(file.identity.offset);
         out.u64(file.contentHash);
+        out.u64(file.beforeHash);
     }
     out.u32(static_cast<std::uint32_t>(record.changes.size()));
     for (const UndoRecord::Change& change : record.changes) {
@@ -54,6 +55,7 @@ std::optional<UndoRecord> decode(const ifo::Bytes& bytes) {
         file.identity.inode = in.u64();
         file.identity.offset = in.u64();
         file.contentHash = in.u64();
+        file.beforeHash = in.u64();
         record.files.push_back(std::move(file));
     }
     const std::uint32_t changes = in.u32();
@@ -109,10 +111,18 @@ UndoRecord undoRecordOf(const ifo::DiscSource& source, WriteSession& session,
                         const std::vector<Journal::Patch>& replaced) {
     UndoRecord record;
     record.folder = UndoStore::canonicalFolder(source.path());
+    std::vector<ifo::Bytes> before;
+    for (std::size_t f = 0; f < session.count(); ++f) before.push_back(session.contents(f));
+    for (std::size_t i = replaced.size(); i-- > 0;) {
+        const Journal::Patch& patch = replaced[i];
+        std::copy(patch.replaced.begin(), patch.replaced.end(),
+                  before[patch.file].begin() + static_cast<long>(patch.position));
+    }
     for (std::size_t f = 0; f < session.count(); ++f) {
         const ifo::Bytes& bytes = session.contents(f);
-        record.files.push_back(
-            {session.name(f), session.file(f).identity(), fnv1a(bytes.data(), bytes.size())});
+        record.files.push_back({session.name(f), session.file(f).identity(),
+                                fnv1a(bytes.data(), bytes.size()),
+                                fnv1a(before[f].data(), before[f].size())});
     }
     for (std::size_t i = 0; i < patches.size(); ++i) {
         record.changes.push_back({static_cast<std::uint32_t>(patches[i].file), patches[i].position,

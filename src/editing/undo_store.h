@@ -22,6 +22,7 @@ struct UndoRecord {
         std::string name;
         ifo::FileIdentity identity;
         std::uint64_t contentHash = 0;  // of the whole file after the write
+        std::uint64_t beforeHash = 0;   // and before it
     };
     struct Change {
         std::uint32_t file;
