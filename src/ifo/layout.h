@@ -72,6 +72,18 @@ constexpr std::uint8_t kAudioLanguageTypeMask = 0x0C;
 constexpr std::uint8_t kAudioLanguageTypeCode = 0x04;
 constexpr std::uint8_t kSubpictureLanguageTypeMask = 0x03;
 constexpr std::uint8_t kSubpictureLanguageTypeCode = 0x01;
+// The coding of an audio entry: its mode in bits 7-5 of byte 0 (0 AC-3, 2 MPEG-1, 3 MPEG-2
+// with extension, 4 LPCM, 6 DTS); in byte 1 the sample rate in bits 5-4 (0 48 kHz, 1 96 kHz)
+// and the number of channels less one in bits 2-0.
+constexpr std::uint64_t kAudioCodingByte = 0;
+constexpr int kAudioCodingShift = 5;
+constexpr std::uint64_t kAudioSoundByte = 1;
+constexpr int kAudioSampleRateShift = 4;
+constexpr std::uint8_t kAudioSampleRateMask = 0x03;
+constexpr std::uint8_t kAudioChannelsMask = 0x07;
+// The coding of a subpicture entry: its mode in bits 7-5 of byte 0, 0 for 2-bit run-length.
+constexpr std::uint64_t kSubpictureCodingByte = 0;
+constexpr int kSubpictureCodingShift = 5;
 
 // The program chain table's sector (32 bits).
 constexpr std::uint64_t kVtsProgramChainTableSector = 204;
