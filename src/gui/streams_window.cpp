@@ -61,6 +61,7 @@ QTableWidget* streamTable(QWidget* parent, const char* name, int rows,
     table->verticalHeader()->setDefaultSectionSize(scaled(kRowHeight));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setStretchLastSection(true);
     for (int column = 0; column < TStreamsWindow::kColumns; ++column) {
         table->setColumnWidth(column, scaled(kColumnWidths[column]));
     }
