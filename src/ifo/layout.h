@@ -49,6 +49,9 @@ constexpr std::uint64_t attributeSearchPointer(std::uint64_t table, int n) {
 // From its byte 8 on, the attribute record at R mirrors the title set's VTSI_MAT from byte
 // 256: byte p of the title set file is copied at R + 8 + (p − 256).
 constexpr std::uint64_t recordMirror(std::uint64_t r, std::uint64_t p) { return r + 8 + p - 256; }
+// The record's last byte, counted from its start (32 bits at its start). Records may end before
+// the whole subpicture table; what follows belongs to the next record.
+constexpr std::uint64_t recordLastByte(std::uint64_t r) { return r; }
 
 // --- vts_NN_0.ifo / vts_NN_0.bup (VTSI) ---
 
