@@ -1,6 +1,6 @@
 // Renders the main window (before and after a scan of a sample disc), the streams window after
-// that scan, the About window and the folder dialog (in a home folder of its own, opened at a DVD folder) to PNG files in the
-// folder given as the only argument.
+// that scan, the About window and the folder dialog (in a home folder of its own, opened at a DVD
+// folder) to PNG files in the folder given as the only argument.
 
 #include <QCoreApplication>
 #include <QDir>
