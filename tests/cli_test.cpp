@@ -197,6 +197,71 @@ TEST_F(Cli, ReadsTheLanguageCatalogueOnlyWhenNeeded) {
     }
 }
 
+TEST_F(Cli, SubtitlesAndPurposesInTheJsonAndOnTheDisc) {
+    fixtures::TempFolder subtitled;
+    Disc disc;
+    fixtures::TitleSet ts;
+    ts.hours = 0x01;
+    ts.streams = {{"de"}, {"en"}};
+    ts.subtitles = {{"de"}, {"fr"}};
+    disc.titleSets = {ts};
+    fixtures::writeDisc(disc, subtitled.path());
+    const auto subtitle = [](bool enabled, json code, json chosen, const char* purpose) {
+        return json(
+            {{"enabled", enabled}, {"code", code}, {"chosenCode", chosen}, {"purpose", purpose}});
+    };
+
+    const json scanned = json::parse(cli("--json " + subtitled.path()).out);
+    EXPECT_EQ(scanned["subtitleCount"], "2");
+    ASSERT_EQ(scanned["subtitles"].size(), 32u);
+    // The builder's entries carry code extension 1.
+    EXPECT_EQ(scanned["subtitles"][0], subtitle(true, "de", "de", "normal"));
+    EXPECT_EQ(scanned["subtitles"][2], subtitle(false, nullptr, nullptr, "unspecified"));
+    EXPECT_EQ(scanned["lists"][0]["purpose"], "unspecified");
+
+    const CliRun run = cli("--json " + subtitled.path() +
+                           " --sub 1=ja --sub-purpose 2=forced --audio-purpose 1=comments --write");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["subtitles"][0], subtitle(true, "de", "ja", "normal"));
+    const json written = json::parse(cli("--json " + subtitled.path()).out);
+    EXPECT_EQ(written["subtitles"][0], subtitle(true, "ja", "ja", "normal"));
+    EXPECT_EQ(written["subtitles"][1], subtitle(true, "fr", "fr", "forced"));
+    EXPECT_EQ(written["lists"][0]["purpose"], "comments");
+    EXPECT_EQ(written["lists"][1]["purpose"], "unspecified");
+
+    ASSERT_EQ(cli(subtitled.path() + " --sub-count 1 --write").status, 0);
+    const CliRun plain = cli(subtitled.path());
+    EXPECT_NE(plain.out.find("Субтитры № 1, язык: Японский, на диске: ja\n"), std::string::npos)
+        << plain.out;
+    EXPECT_EQ(plain.out.find("Субтитры № 2"), std::string::npos) << plain.out;
+    const json counted = json::parse(cli("--json " + subtitled.path()).out);
+    EXPECT_EQ(counted["subtitleCount"], "1");
+    EXPECT_EQ(counted["subtitles"][1], subtitle(false, nullptr, nullptr, "unspecified"));
+}
+
+// A stream option with an unknown stream, code or purpose word stops the run before the disc
+// is opened, as strace sees the files opened.
+TEST_F(Cli, BadStreamOptionsAreUsageErrorsBeforeAnythingIsRead) {
+    const Bytes before = disc();
+    const std::string trace = folder.file("trace");
+    for (const std::string option :
+         {"--sub 1=qq", "--sub 33=de", "--sub 0=de", "--sub 1=DE", "--sub-purpose 1=bogus",
+          "--sub-purpose 1=impaired", "--audio-purpose 1=forced", "--audio-purpose 9=normal",
+          "--audio-purpose 1=", "--sub-count 33", "--sub-count -1", "--sub-count x"}) {
+        SCOPED_TRACE(option);
+        const CliRun run = fixtures::runCommand("strace -f -qq -e trace=open,openat -o " + trace +
+                                                " " + TROVIK_CLI + " --json " + folder.path() +
+                                                " " + option + " --write");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("Usage: trovik-cli", 0), 0u) << run.err;
+        const Bytes opened = fixtures::readFile(trace);
+        const std::string calls(opened.begin(), opened.end());
+        EXPECT_EQ(calls.find(folder.path()), std::string::npos) << calls;
+    }
+    EXPECT_EQ(disc(), before);
+}
+
 TEST_F(Cli, UsageErrorsExitTwo) {
     for (const std::string& args : {std::string(), "--lang 9=ru " + folder.path(),
                                     "--lang 1=zz " + folder.path(), "--lang 1=DE " + folder.path(),

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::size_t kSector = 2048;
 constexpr std::size_t kPgcSize = 236;
-constexpr std::size_t kRecordSize = 780;  // 8 header bytes + VTSI_MAT bytes 256 … 1027
 
 Bytes filled(std::size_t size) {
     Bytes bytes(size);
@@ -158,13 +157,13 @@ Bytes vtsImage(const TitleSet& ts) {
 std::uint64_t attributeRecord(const Disc& disc, int n) {
     const std::size_t count = disc.titleSets.size();
     return disc.attributeSector * kSector + 8 + 4 * count +
-           kRecordSize * static_cast<std::size_t>(n - 1);
+           disc.recordSize * static_cast<std::size_t>(n - 1);
 }
 
 Bytes vmgImage(const Disc& disc) {
     const std::size_t count = disc.titleSets.size();
     const std::size_t table = disc.attributeSector * kSector;
-    const std::size_t tableSize = 8 + 4 * count + kRecordSize * count;
+    const std::size_t tableSize = 8 + 4 * count + disc.recordSize * count;
     Bytes b = filled(table + (tableSize + kSector - 1) / kSector * kSector);
 
     putText(b, 0, disc.identifier);
@@ -176,9 +175,9 @@ Bytes vmgImage(const Disc& disc) {
     for (std::size_t n = 1; n <= count; ++n) {
         const std::size_t record = attributeRecord(disc, static_cast<int>(n));
         put32(b, table + 4 + 4 * n, static_cast<std::uint32_t>(record - table));
-        put32(b, record, static_cast<std::uint32_t>(kRecordSize - 1));
+        put32(b, record, static_cast<std::uint32_t>(disc.recordSize - 1));
         const Bytes vts = vtsImage(disc.titleSets[n - 1]);
-        std::copy(vts.begin() + 256, vts.begin() + 256 + (kRecordSize - 8),
+        std::copy(vts.begin() + 256, vts.begin() + 256 + static_cast<long>(disc.recordSize - 8),
                   b.begin() + static_cast<long>(record + 8));
     }
     return b;

@@ -43,6 +43,8 @@ struct Disc {
     std::vector<TitleSet> titleSets;
     std::optional<std::uint16_t> declaredTitleSets;  // the number of title sets when unset
     std::uint32_t attributeSector = 1;               // where VMG_VTS_ATRT lies
+    // Each title set's attribute record: 8 header bytes and VTSI_MAT from byte 256 on.
+    std::size_t recordSize = 780;
     bool upperCase = false;
     std::string identifier = "DVDVIDEO-VMG";
 };

@@ -1,6 +1,6 @@
-// Renders the main window (before and after a scan of a sample disc), the About window and the
-// folder dialog (in a home folder of its own, opened at a DVD folder) to PNG files in the
-// folder given as the only argument.
+// Renders the main window (before and after a scan of a sample disc), the streams window after
+// that scan, the About window and the folder dialog (in a home folder of its own, opened at a DVD
+// folder) to PNG files in the folder given as the only argument.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +16,7 @@
 #include "Unit2.h"
 #include "folder_dialog.h"
 #include "sample_disc.h"
+#include "streams_window.h"
 #include "temp_folder.h"
 #include "temporary_home.h"
 
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     form.Timer1Timer();
     form.Timer2Timer();
     ok = save(form, out + "/main-window-scanned.png") && ok;
+    form.StreamsButtonClick();
+    ok = save(*form.StreamsWindow, out + "/streams-window.png") && ok;
 
     about.showAbout();
     ok = save(about, out + "/about-window.png") && ok;

@@ -10,7 +10,9 @@ Disc sampleDisc() {
     TitleSet movie;
     movie.hours = 0x01;
     movie.minutes = 0x45;
-    movie.streams = {{"ru"}, {"en"}, {""}};
+    // AC-3, DTS and LPCM without a language.
+    movie.streams = {{"ru"}, {"en", 0xC4}, {"", 0x80}};
+    movie.subtitles = {{"ru"}, {"en"}};
     disc.titleSets = {menu, movie};
     return disc;
 }

@@ -5,7 +5,8 @@
 namespace fixtures {
 
 // A small disc to try the program on: a two-minute menu title set and a 1:45 movie with a
-// Russian, an English and an unlabelled audio stream, in upper-case names as discs carry them.
+// Russian (AC-3), an English (DTS) and an unlabelled (LPCM) audio stream and Russian and English
+// subtitles, in upper-case names as discs carry them.
 Disc sampleDisc();
 
 }  // namespace fixtures

@@ -188,6 +188,28 @@ TEST_F(Write, StoresWhatTheListsSay) {
     }
 }
 
+// The shortest record libdvdread accepts (356 bytes) ends after the first subpicture entry;
+// the write keeps inside it and leaves the next title set's record as it was.
+TEST_F(Write, SubtitlesStayInsideAShortAttributeRecord) {
+    TitleSet first = movie({{"en"}});
+    first.subtitles = {{"de"}};
+    disc = Disc{};
+    disc.titleSets = {first, movie({{"fr"}}, 0x00)};
+    disc.recordSize = 356;
+    scanDisc(disc);
+    name = fixtures::vtsName(disc, 1, false).substr(0, 9);
+    record = fixtures::attributeRecord(disc, 1);
+    before = files();
+
+    state().selectSubtitleCode(1, "ja");
+    editor.write();
+    DiscFiles expected = before;
+    expected.title(0x258, {'j', 'a'});
+    expected.title(0x25C, zeros(0x316 - 0x25C));  // the builder's background past the count
+    expected.manager(record + 8 + 0x258 - 256, {'j', 'a'});
+    EXPECT_EQ(files(), expected);
+}
+
 TEST_F(Write, WritesTheTitleSetTheUserChose) {
     load({{"de"}, {"fr"}}, 2, 3);
     editor.selectTitleSet(1);

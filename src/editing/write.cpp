@@ -1,5 +1,7 @@
 #include "editing/write.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "editing/conversions.h"
@@ -56,26 +58,31 @@ class Recorder {
 struct StreamTable {
     std::uint64_t count;
     std::uint64_t (*entry)(int k);
+    std::uint64_t entrySize;
     std::uint64_t end;
     std::uint8_t typeMask;
     std::uint8_t typeCode;
 };
 
-const StreamTable kAudio{ifo::kVtsAudioCount, ifo::vtsAudioEntry, ifo::kVtsAudioTableEnd,
+const StreamTable kAudio{ifo::kVtsAudioCount,         ifo::vtsAudioEntry,
+                         ifo::kAudioEntrySize,        ifo::kVtsAudioTableEnd,
                          ifo::kAudioLanguageTypeMask, ifo::kAudioLanguageTypeCode};
-const StreamTable kSubpictures{ifo::kVtsSubpictureCount, ifo::vtsSubpictureEntry,
-                               ifo::kVtsSubpictureTableEnd, ifo::kSubpictureLanguageTypeMask,
-                               ifo::kSubpictureLanguageTypeCode};
+const StreamTable kSubpictures{ifo::kVtsSubpictureCount,         ifo::vtsSubpictureEntry,
+                               ifo::kSubpictureEntrySize,        ifo::kVtsSubpictureTableEnd,
+                               ifo::kSubpictureLanguageTypeMask, ifo::kSubpictureLanguageTypeCode};
+
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
 // Stores `count` and the lists' codes and purposes in a file whose byte p of the title set
-// file lies at `at(p)`, and clears the entries beyond the count.
+// file lies at `at(p)`, and clears the entries beyond the count; nothing at or past `limit`.
 template <typename Lists, typename At>
 void putStreams(Recorder& out, WriteFile which, const StreamTable& table, const Lists& lists,
-                int count, At at) {
-    out.put16(which, at(table.count), count);
+                int count, At at, std::uint64_t limit) {
+    if (at(table.count) + 2 <= limit) out.put16(which, at(table.count), count);
     for (int k = 1; k <= count; ++k) {
         const StreamList& list = lists[static_cast<std::size_t>(k - 1)];
         const std::uint64_t entry = at(table.entry(k));
+        if (entry + table.entrySize > limit) break;
         if (!list.code.empty()) {
             out.putLanguage(which, entry, table.typeMask, table.typeCode, list.code);
         }
@@ -84,7 +91,7 @@ void putStreams(Recorder& out, WriteFile which, const StreamTable& table, const 
                     {static_cast<std::uint8_t>(list.purpose)});
         }
     }
-    out.zero(which, at(table.entry(count + 1)), at(table.end));
+    out.zero(which, at(table.entry(count + 1)), std::min(at(table.end), limit));
 }
 
 // Players take the streams that a program chain may play from its stream control tables,
@@ -164,19 +171,24 @@ std::vector<Patch> planWrite(const EditorState& state, const WriteInput& input) 
     const std::optional<int> subtitles = subtitleCount(state, vts.u16(ifo::kVtsSubpictureCount),
                                                        availableSubtitles(state.subtitles()));
     const std::uint64_t record = ifo::attributeRecord(out.file(kVmg), state.titleSet());
+    // A short record holds fewer subpicture entries; the bytes past it are the next record's.
+    const std::uint64_t recordEnd =
+        record + std::uint64_t{out.file(kVmg).u32(ifo::recordLastByte(record))} + 1;
 
     const auto inTitleSet = [](std::uint64_t p) { return p; };
     const auto inRecord = [record](std::uint64_t p) { return ifo::recordMirror(record, p); };
     for (const WriteFile which : {kTitleSet, kTitleSetBackup}) {
-        putStreams(out, which, kAudio, state.lists(), count, inTitleSet);
+        putStreams(out, which, kAudio, state.lists(), count, inTitleSet, kNoLimit);
         if (subtitles)
-            putStreams(out, which, kSubpictures, state.subtitles(), *subtitles, inTitleSet);
+            putStreams(out, which, kSubpictures, state.subtitles(), *subtitles, inTitleSet,
+                       kNoLimit);
     }
     clearRemovedControls(out, chains, count, subtitles);
     for (const WriteFile which : {kVmg, kVmgBackup}) {
-        putStreams(out, which, kAudio, state.lists(), count, inRecord);
+        putStreams(out, which, kAudio, state.lists(), count, inRecord, recordEnd);
         if (subtitles)
-            putStreams(out, which, kSubpictures, state.subtitles(), *subtitles, inRecord);
+            putStreams(out, which, kSubpictures, state.subtitles(), *subtitles, inRecord,
+                       recordEnd);
     }
     return out.take();
 }

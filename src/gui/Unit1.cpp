@@ -18,6 +18,7 @@
 #include "form_layout.h"
 #include "language_combo.h"
 #include "one_line_edit.h"
+#include "streams_window.h"
 
 namespace gui {
 
@@ -140,6 +141,10 @@ void TForm1::createControls() {
     UndoButton->setToolTip(
         QStringLiteral("Возвращает файлы диска такими, какими они были до последней записи"));
     UndoButton->setEnabled(false);
+    StreamsButton = make<QPushButton>(GroupBox1, "StreamsButton", 231, 52, 134, 18);
+    StreamsButton->setText(QStringLiteral("Дорожки и субтитры…"));
+    StreamsButton->setToolTip(QStringLiteral(
+        "Все звуковые дорожки и субтитры VTS сета: формат, язык, назначение, количество"));
 
     BrowseForFolder1 = new TBrowseForFolder(this);
     BrowseForFolder1->setObjectName(QStringLiteral("BrowseForFolder1"));
@@ -173,6 +178,7 @@ void TForm1::bindEvents() {
         }
     });
     connectHandler(UndoButton, &QPushButton::clicked, this, &TForm1::UndoButtonClick);
+    connectHandler(StreamsButton, &QPushButton::clicked, this, &TForm1::StreamsButtonClick);
     connectHandler(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connectHandler(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     Timer1->start();
@@ -203,6 +209,7 @@ void TForm1::mirrorState() {
     if (Memo1->toPlainText() != log) Memo1->setPlainText(log);
     mirrorTitleSets();
     UndoButton->setEnabled(state.disc() != nullptr);
+    if (StreamsWindow) StreamsWindow->mirrorState();
 }
 
 void TForm1::mirrorTitleSets() {
@@ -230,6 +237,12 @@ void TForm1::TitleSetBoxChange(int index) {
 }
 
 void TForm1::UndoButtonClick() { editor_.undo(); }
+
+void TForm1::StreamsButtonClick() {
+    // Its forty rows of lists are made only when someone wants to see them.
+    if (!StreamsWindow) StreamsWindow = new TStreamsWindow(editor_.state(), this);
+    StreamsWindow->showStreams();
+}
 
 void TForm1::FormCreate() { BlinkPhase = 0; }
 

@@ -17,6 +17,7 @@ namespace gui {
 
 class TBrowseForFolder;
 class TEdit;
+class TStreamsWindow;
 
 // 0, 1, 2: where the folder button's blinking stands.
 extern int BlinkPhase;
@@ -50,6 +51,10 @@ class TForm1 : public QWidget {
     // The title sets of the scanned disc; the movie is chosen by default.
     QComboBox* TitleSetBox;
     QPushButton* UndoButton;
+    // Opens the streams window.
+    QPushButton* StreamsButton;
+    // Made when StreamsButton is first clicked; null until then.
+    TStreamsWindow* StreamsWindow = nullptr;
     TBrowseForFolder* BrowseForFolder1;
     QTimer* Timer1;
     QTimer* Timer2;
@@ -67,6 +72,7 @@ class TForm1 : public QWidget {
     void Timer2Timer();
     void TitleSetBoxChange(int index);
     void UndoButtonClick();
+    void StreamsButtonClick();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -49,6 +49,9 @@ constexpr std::uint64_t attributeSearchPointer(std::uint64_t table, int n) {
 // From its byte 8 on, the attribute record at R mirrors the title set's VTSI_MAT from byte
 // 256: byte p of the title set file is copied at R + 8 + (p − 256).
 constexpr std::uint64_t recordMirror(std::uint64_t r, std::uint64_t p) { return r + 8 + p - 256; }
+// The record's last byte, counted from its start (32 bits at its start). Records may end before
+// the whole subpicture table; what follows belongs to the next record.
+constexpr std::uint64_t recordLastByte(std::uint64_t r) { return r; }
 
 // --- vts_NN_0.ifo / vts_NN_0.bup (VTSI) ---
 
@@ -72,6 +75,18 @@ constexpr std::uint8_t kAudioLanguageTypeMask = 0x0C;
 constexpr std::uint8_t kAudioLanguageTypeCode = 0x04;
 constexpr std::uint8_t kSubpictureLanguageTypeMask = 0x03;
 constexpr std::uint8_t kSubpictureLanguageTypeCode = 0x01;
+// The coding of an audio entry: its mode in bits 7-5 of byte 0 (0 AC-3, 2 MPEG-1, 3 MPEG-2
+// with extension, 4 LPCM, 6 DTS); in byte 1 the sample rate in bits 5-4 (0 48 kHz, 1 96 kHz)
+// and the number of channels less one in bits 2-0.
+constexpr std::uint64_t kAudioCodingByte = 0;
+constexpr int kAudioCodingShift = 5;
+constexpr std::uint64_t kAudioSoundByte = 1;
+constexpr int kAudioSampleRateShift = 4;
+constexpr std::uint8_t kAudioSampleRateMask = 0x03;
+constexpr std::uint8_t kAudioChannelsMask = 0x07;
+// The coding of a subpicture entry: its mode in bits 7-5 of byte 0, 0 for 2-bit run-length.
+constexpr std::uint64_t kSubpictureCodingByte = 0;
+constexpr int kSubpictureCodingShift = 5;
 
 // The program chain table's sector (32 bits).
 constexpr std::uint64_t kVtsProgramChainTableSector = 204;

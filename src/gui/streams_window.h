@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+#include "editing/editor_state.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace gui {
+
+// The streams window: every audio and subtitle stream of the title set with its coding,
+// language, purpose and whether a program chain plays it, and the number of subtitle streams.
+// Its widgets mirror the editor's state and hand the user's edits to it; the main window's
+// write button writes them. One instance, created on first use, hidden when closed.
+class TStreamsWindow : public QWidget {
+    Q_OBJECT
+  public:
+    // The columns of both tables.
+    enum Column { kNumber, kFormat, kLanguage, kPurpose, kAvailable, kColumns };
+
+    TStreamsWindow(editing::EditorState& state, QWidget* parent);
+
+    // Shows the window, or brings it forward; centred on the screen the first time.
+    void showStreams();
+    // Brings the widgets in line with the state; a hidden window does so when next shown.
+    void mirrorState();
+
+    QLabel* AudioLabel;
+    QTableWidget* AudioTable;
+    QLabel* SubtitleLabel;
+    QTableWidget* SubtitleTable;
+    QLabel* SubtitleCountLabel;
+    QSpinBox* SubtitleCountBox;
+    QLabel* WriteNote;
+    QPushButton* CloseButton;
+
+    // The lists of audio stream k (1 … 8) and subtitle stream k (1 … 32).
+    QComboBox* audioLanguage(int k) const;
+    QComboBox* audioPurpose(int k) const;
+    QComboBox* subtitleLanguage(int k) const;
+    QComboBox* subtitlePurpose(int k) const;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void createControls();
+    void bindEvents();
+    void mirrorAudio();
+    void mirrorSubtitles();
+
+    editing::EditorState& state_;
+    bool placed_ = false;
+};
+
+}  // namespace gui
