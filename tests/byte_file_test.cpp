@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "disc_builder.h"
+#include "expect_error.h"
 #include "ifo/io_error.h"
 #include "temp_folder.h"
 
@@ -43,16 +44,6 @@ TEST(IoError, CarriesTheSystemsCodeAndTheRuntimesMessage) {
     EXPECT_STREQ(IoError(RuntimeError::kDiskFull).what(), "Disk full");
 }
 
-void expectIoError(std::error_code code, const std::function<void()>& step) {
-    try {
-        step();
-        ADD_FAILURE() << "no IoError";
-    } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), code) << e.what();
-        EXPECT_FALSE(e.file().empty());
-    }
-}
-
 std::error_code systemCode(int error) { return {error, std::system_category()}; }
 
 class ByteFileTest : public ::testing::Test {
@@ -70,11 +61,38 @@ TEST_F(ByteFileTest, FindsNamesWithoutRegardToCaseAndPrefersTheExactSpelling) {
     fixtures::writeFile(folder.file("video_ts.ifo"), {9, 9, 9});
     EXPECT_EQ(open("video_ts.ifo").readAll(), (Bytes{9, 9, 9}));
     EXPECT_EQ(open("VIDEO_TS.IFO").readAll(), (Bytes{1, 2, 3}));
+    EXPECT_EQ(DiscSource::folder(folder.path()).spellings("VIDEO_ts.ifo").size(), 2u);
+}
 
-    // Without the exact spelling, the smallest of the others, whatever order the folder lists.
-    fixtures::writeFile(folder.file("Video_TS.ifo"), {4});
-    EXPECT_EQ(open("video_ts.IFO").readAll(), (Bytes{1, 2, 3}));
-    EXPECT_EQ(DiscSource::folder(folder.path()).spellings("VIDEO_ts.ifo").size(), 3u);
+TEST_F(ByteFileTest, WithoutTheExactSpellingTheSmallestIsTakenWhateverTheListingOrder) {
+    // A folder lists its entries in an order of its own (hash order on ext4, newest first on
+    // tmpfs). The smallest spelling of "ab.ifo" is paired with each other one, made before or
+    // after it, until the listing has shown it both first and last.
+    const std::string smallest = "AB.IFO";
+    const auto spelling = [](int lowerLetters) {
+        std::string name = "AB.IFO";
+        for (int k = 0, bit = 0; k < static_cast<int>(name.size()); ++k) {
+            if (name[k] == '.') continue;
+            if (lowerLetters & (1 << bit++)) name[k] = static_cast<char>(name[k] - 'A' + 'a');
+        }
+        return name;
+    };
+    bool listedFirst = false, listedLast = false;
+    for (int lower = 1; lower < 31 && !(listedFirst && listedLast); ++lower) {
+        const std::string other = spelling(lower);
+        SCOPED_TRACE(other);
+        for (const std::string& name :
+             lower % 2 ? std::vector{smallest, other} : std::vector{other, smallest}) {
+            fixtures::writeFile(folder.file(name), Bytes(1, name == smallest ? 1 : 2));
+        }
+        const std::vector<DiscSource::Entry> listed = DiscSource::folder(folder.path()).entries();
+        ASSERT_EQ(listed.size(), 2u);
+        (listed.front().name == smallest ? listedFirst : listedLast) = true;
+        EXPECT_EQ(open("ab.ifo").readAll(), (Bytes{1}));
+        std::filesystem::remove(folder.file(smallest));
+        std::filesystem::remove(folder.file(other));
+    }
+    EXPECT_TRUE(listedFirst && listedLast) << "the folder listed the spellings one way only";
 }
 
 TEST_F(ByteFileTest, ReadsAndWritesInPlaceWithoutCreatingOrGrowing) {
@@ -82,20 +100,21 @@ TEST_F(ByteFileTest, ReadsAndWritesInPlaceWithoutCreatingOrGrowing) {
     ByteFile file = open("a.ifo");
     const std::uint8_t bytes[] = {7, 8};
     file.write(1, bytes, 2);
-    expectIoError(systemCode(EINVAL), [&] { file.write(3, bytes, 2); });
+    fixtures::expectError([&] { file.write(3, bytes, 2); }, systemCode(EINVAL), "a.ifo");
     file.flush();
     file.close();
     EXPECT_EQ(fixtures::readFile(folder.file("a.ifo")), (Bytes{1, 7, 8, 4}));
 
-    expectIoError(RuntimeError::kFileNotFound, [&] { open("b.ifo"); });
+    fixtures::expectError([&] { open("b.ifo"); }, RuntimeError::kFileNotFound, "B.IFO");
     EXPECT_FALSE(std::filesystem::exists(folder.file("b.ifo")));
 }
 
 TEST_F(ByteFileTest, ReadAtOrBeyondTheEndFails) {
     fixtures::writeFile(folder.file("a.ifo"), {1, 2});
     ByteFile file = open("a.ifo");
-    expectIoError(RuntimeError::kReadBeyondEnd, [&] { file.read(1, 2); });
-    expectIoError(systemCode(EINVAL), [&] { file.read(ByteFile::kPositionLimit, 1); });
+    fixtures::expectError([&] { file.read(1, 2); }, RuntimeError::kReadBeyondEnd, "a.ifo");
+    fixtures::expectError([&] { file.read(ByteFile::kPositionLimit, 1); }, systemCode(EINVAL),
+                          "a.ifo");
     EXPECT_EQ(file.size(), 2u);
 }
 
@@ -104,24 +123,25 @@ TEST_F(ByteFileTest, OpensOnlyRegularFilesAndFollowsLinksOnlyWhenAllowed) {
     ASSERT_EQ(::mkfifo(folder.file("fifo.ifo").c_str(), 0644), 0);
     std::filesystem::create_symlink("/dev/null", folder.file("null.ifo"));
     std::filesystem::create_symlink(folder.file("missing"), folder.file("dangling.ifo"));
-    expectIoError(systemCode(EISDIR), [&] { open("dir.ifo"); });
+    fixtures::expectError([&] { open("dir.ifo"); }, systemCode(EISDIR), "dir.ifo");
     for (const char* name : {"fifo.ifo", "null.ifo"}) {
         SCOPED_TRACE(name);
-        expectIoError(RuntimeError::kAccessDenied, [&] { open(name); });
+        fixtures::expectError([&] { open(name); }, RuntimeError::kAccessDenied, name);
     }
-    expectIoError(systemCode(ENOENT), [&] { open("dangling.ifo"); });
+    fixtures::expectError([&] { open("dangling.ifo"); }, systemCode(ENOENT), "dangling.ifo");
 
     fixtures::writeFile(folder.file("real.ifo"), {5});
     std::filesystem::create_symlink(folder.file("real.ifo"), folder.file("alias.ifo"));
     EXPECT_EQ(open("alias.ifo").readAll(), (Bytes{5}));
-    expectIoError(systemCode(ELOOP), [&] { open("alias.ifo", ByteFile::Links::kRefuse); });
+    fixtures::expectError([&] { open("alias.ifo", ByteFile::Links::kRefuse); }, systemCode(ELOOP),
+                          "alias.ifo");
 }
 
 TEST_F(ByteFileTest, ImmutableFileIsAccessDenied) {
     fixtures::writeFile(folder.file("a.ifo"), {1});
     fixtures::ImmutableFile guard(folder.file("a.ifo"));
     if (!guard.available()) GTEST_SKIP() << "no immutable flag here";
-    expectIoError(systemCode(EPERM), [&] { open("a.ifo"); });
+    fixtures::expectError([&] { open("a.ifo"); }, systemCode(EPERM), "a.ifo");
 }
 
 TEST_F(ByteFileTest, OneWriterLockPerFileEvenWithinAProcess) {
@@ -136,9 +156,11 @@ TEST_F(ByteFileTest, OneWriterLockPerFileEvenWithinAProcess) {
 
 TEST_F(ByteFileTest, FolderChecks) {
     EXPECT_NO_THROW(DiscSource::folder(folder.path()));
-    expectIoError(systemCode(ENOENT), [&] { DiscSource::folder(folder.file("none")); });
+    fixtures::expectError([&] { DiscSource::folder(folder.file("none")); }, systemCode(ENOENT),
+                          "none");
     fixtures::writeFile(folder.file("plain"), {1});
-    expectIoError(systemCode(ENOTDIR), [&] { DiscSource::folder(folder.file("plain")); });
+    fixtures::expectError([&] { DiscSource::folder(folder.file("plain")); }, systemCode(ENOTDIR),
+                          "plain");
 }
 
 }  // namespace

@@ -33,14 +33,7 @@ class Cli : public ::testing::Test {
         return fixtures::runCommand(std::string(TROVIK_CLI) + " " + args);
     }
 
-    Bytes disc() const {
-        Bytes all;
-        for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP", "VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
-            const Bytes bytes = fixtures::readFile(folder.file(name));
-            all.insert(all.end(), bytes.begin(), bytes.end());
-        }
-        return all;
-    }
+    Bytes disc() const { return fixtures::titleSetOneFiles(folder.path()); }
 
     fixtures::TempFolder folder;
 };

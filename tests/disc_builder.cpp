@@ -226,4 +226,13 @@ void writeFile(const std::string& path, const Bytes& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+Bytes titleSetOneFiles(const std::string& folder) {
+    Bytes all;
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP", "VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
+        const Bytes bytes = readFile(folder + "/" + name);
+        all.insert(all.end(), bytes.begin(), bytes.end());
+    }
+    return all;
+}
+
 }  // namespace fixtures

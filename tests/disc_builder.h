@@ -81,4 +81,9 @@ std::string upperCase(std::string name);
 Bytes readFile(const std::string& path);
 void writeFile(const std::string& path, const Bytes& bytes);
 
+// The four files a write to title set 1 of a disc spelt in capitals changes (VTS_01_0.IFO,
+// VTS_01_0.BUP, VIDEO_TS.IFO, VIDEO_TS.BUP) read from `folder` and joined, so that one
+// comparison sees a stray byte in any of them.
+Bytes titleSetOneFiles(const std::string& folder);
+
 }  // namespace fixtures

@@ -37,7 +37,7 @@ class FolderChooser : public ::testing::Test {
   protected:
     // Executes the chooser; while the dialog is open, `inDialog` looks at it and answers it.
     bool execute(const std::function<void(TFolderDialog*)>& inDialog) {
-        fixtures::whenModal<TFolderDialog>(inDialog);
+        const fixtures::WhenModal<TFolderDialog> answer(inDialog);
         return chooser.Execute();
     }
 

@@ -46,7 +46,7 @@ class MainWindow : public ::testing::Test {
     // A click on the folder button, the dialog answered with `path` (or cancelled when empty).
     void chooseFolder(const std::string& folderPath) {
         const QString path = QString::fromStdString(folderPath);
-        fixtures::whenModal<gui::TFolderDialog>([path](gui::TFolderDialog* dialog) {
+        const fixtures::WhenModal<gui::TFolderDialog> answer([path](gui::TFolderDialog* dialog) {
             if (path.isEmpty()) {
                 dialog->reject();
                 return;
@@ -144,15 +144,19 @@ TEST_F(MainWindow, CountFieldRunsTheRuleAndTakesOneTypedCharacter) {
     QTest::keyClicks(form.Edit1, QStringLiteral("5"));  // no room for a second character
     EXPECT_EQ(form.Edit1->text(), QStringLiteral("2"));
 
-    fixtures::answerBox(seen);
-    QTest::keyClick(form.Edit1, Qt::Key_Backspace);
+    {
+        const auto answer = fixtures::answerBox(seen);
+        QTest::keyClick(form.Edit1, Qt::Key_Backspace);
+    }
     EXPECT_EQ(seen.shown, 1);
     EXPECT_EQ(seen.text, QStringLiteral("Введите число звуковых дорожек: от 1 до 8"));
     EXPECT_EQ(seen.title, gui::Application()->Title());
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
 
-    fixtures::answerBox(seen);
-    QTest::keyClicks(form.Edit1, QStringLiteral("x"));
+    {
+        const auto answer = fixtures::answerBox(seen);
+        QTest::keyClicks(form.Edit1, QStringLiteral("x"));
+    }
     EXPECT_EQ(seen.shown, 2);
     EXPECT_EQ(enabledCombos(), "11000000");
 
@@ -202,8 +206,10 @@ TEST_F(MainWindow, WritesThroughTheWriteButton) {
 TEST_F(MainWindow, FailuresAndRefusalsReachTheErrorBox) {
     fixtures::TempFolder empty;
     fixtures::SeenBox seen;
-    fixtures::answerBox(seen);
-    chooseFolder(empty.path());
+    {
+        const auto answer = fixtures::answerBox(seen);
+        chooseFolder(empty.path());
+    }
     EXPECT_EQ(seen.shown, 1);
     // The file the error concerns, on its own line below the message.
     EXPECT_EQ(seen.text, QStringLiteral("File not found.\n") +
@@ -216,8 +222,10 @@ TEST_F(MainWindow, FailuresAndRefusalsReachTheErrorBox) {
     chooseFolder("");  // lists reset: they no longer describe the title set
     const Bytes before = fixtures::readFile(folder.file("VIDEO_TS.IFO"));
     form.Timer1Timer();
-    fixtures::answerBox(seen);
-    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    {
+        const auto answer = fixtures::answerBox(seen);
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    }
     EXPECT_EQ(seen.shown, 2);
     EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Доступные языковые списки")))
         << seen.text.toStdString();

@@ -1,27 +1,50 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
+#include <source_location>
 
 namespace fixtures {
 
-// Calls `answer` with the next modal widget of type Modal that opens (a dialog shown by exec()
-// blocks the test until it is answered).
+// While it lives, answers the next modal widget of type Modal that opens (a dialog shown by
+// exec() blocks the test until it is answered) by calling `answer` with it. Keep it alive
+// across the action that opens the dialog: when it goes, it stops looking, and fails the test
+// if no such dialog came.
 template <typename Modal>
-void whenModal(std::function<void(Modal*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
+class WhenModal {
+  public:
+    [[nodiscard]] explicit WhenModal(std::function<void(Modal*)> answer,
+                                     std::source_location where = std::source_location::current())
+        : where_(where) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer = std::move(answer)] {
+            if (auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget())) {
+                timer_.stop();
+                answered_ = true;
+                answer(modal);
+            }
+        });
+        timer_.start();
+    }
+    ~WhenModal() {
+        timer_.stop();
+        if (!answered_) {
+            ADD_FAILURE_AT(where_.file_name(), static_cast<int>(where_.line()))
+                << "the awaited " << Modal::staticMetaObject.className() << " never opened";
         }
-    });
-    timer->start();
-}
+    }
+    WhenModal(const WhenModal&) = delete;
+    WhenModal& operator=(const WhenModal&) = delete;
+
+  private:
+    QTimer timer_;
+    bool answered_ = false;
+    std::source_location where_;
+};
 
 struct SeenBox {
     QString title;
@@ -30,15 +53,19 @@ struct SeenBox {
     int shown = 0;
 };
 
-// Answers the next message box with OK, recording what it showed.
-inline void answerBox(SeenBox& seen) {
-    whenModal<QMessageBox>([&seen](QMessageBox* box) {
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        ++seen.shown;
-        box->button(QMessageBox::Ok)->click();
-    });
+// Answers the next message box with OK, recording what it showed in `seen` (which must outlive
+// the guard).
+[[nodiscard]] inline WhenModal<QMessageBox> answerBox(
+    SeenBox& seen, std::source_location where = std::source_location::current()) {
+    return WhenModal<QMessageBox>(
+        [&seen](QMessageBox* box) {
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            ++seen.shown;
+            box->button(QMessageBox::Ok)->click();
+        },
+        where);
 }
 
 }  // namespace fixtures

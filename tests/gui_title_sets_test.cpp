@@ -34,14 +34,7 @@ class TitleSetsAndUndo : public ::testing::Test {
         form.editor().scan([this] { return std::optional<std::string>(folder.path()); });
     }
 
-    Bytes files() const {
-        Bytes all;
-        for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP", "VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
-            const Bytes bytes = fixtures::readFile(folder.file(name));
-            all.insert(all.end(), bytes.begin(), bytes.end());
-        }
-        return all;
-    }
+    Bytes files() const { return fixtures::titleSetOneFiles(folder.path()); }
 
     fixtures::TempFolder folder;
     gui::TForm1 form;

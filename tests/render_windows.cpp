@@ -1,6 +1,7 @@
-// Renders the main window (before and after a scan of a sample disc), the streams window after
-// that scan, the About window and the folder dialog (in a home folder of its own, opened at a DVD
-// folder) to PNG files in the folder given as the only argument.
+// Renders the README's pictures to PNG files in the folder given as the only argument: the
+// main window after a scan of a sample disc (main-window.png), the streams window after that
+// scan (streams-window.png) and the folder dialog, in a home folder of its own, opened at a DVD
+// folder (folder-dialog.png). Run by the `screenshots` target.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include "BrwsFldr.h"
 #include "TApplication.h"
 #include "Unit1.h"
-#include "Unit2.h"
 #include "folder_dialog.h"
 #include "sample_disc.h"
 #include "streams_window.h"
@@ -64,22 +64,15 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
 
     gui::TForm1 form;
-    gui::TForm2 about;
     form.show();
-    form.Timer2Timer();  // the folder button's first, red, blink
-    bool ok = save(form, out + "/main-window.png");
-
     fixtures::TempFolder folder;
     fixtures::writeDisc(fixtures::sampleDisc(), folder.path());
     form.editor().scan([&] { return std::optional<std::string>(folder.path()); });
     form.Timer1Timer();
     form.Timer2Timer();
-    ok = save(form, out + "/main-window-scanned.png") && ok;
+    bool ok = save(form, out + "/main-window.png");
     form.StreamsButtonClick();
     ok = save(*form.StreamsWindow, out + "/streams-window.png") && ok;
-
-    about.showAbout();
-    ok = save(about, out + "/about-window.png") && ok;
     ok = saveFolderDialog(QString::fromStdString(discInVideos), out + "/folder-dialog.png") && ok;
     return ok ? 0 : 1;
 }

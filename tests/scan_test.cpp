@@ -97,16 +97,18 @@ TEST_F(Scan, StreamCodesAndCountsOutsideTheRule) {
         const char* count;
         const char* lists;
         Codes shown;
+        const char* firstRead;  // the first stream's code as the disc holds it
     };
     const Case cases[] = {
-        // An upper-case code is no language the lists know: "Не задан".
-        {{{"RU"}, {"de"}}, 2, "2", "11000000", {"", "de", "", "", "", "", "", ""}},
-        {{{"ru"}}, 0, "0", "00000000", Codes(8, "")},
+        // An upper-case code is no language the lists know: an enabled list at "Не задан".
+        {{{"RU"}, {"de"}}, 2, "2", "11000000", {"", "de", "", "", "", "", "", ""}, "RU"},
+        {{{"ru"}}, 0, "0", "00000000", Codes(8, ""), ""},
         {{{"ru"}, {""}, {"en"}, {"de"}, {""}, {"xx"}, {"ru"}, {"en"}},
          12,
          "12",
          "10110111",
-         {"ru", "", "en", "de", "", "xx", "ru", "en"}},
+         {"ru", "", "en", "de", "", "xx", "ru", "en"},
+         "ru"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -117,8 +119,8 @@ TEST_F(Scan, StreamCodesAndCountsOutsideTheRule) {
         EXPECT_EQ(state().countText(), c.count);
         EXPECT_EQ(enabledLists(), c.lists);
         EXPECT_EQ(codes(), c.shown);
+        EXPECT_EQ(state().list(1).readCode, c.firstRead);
     }
-    EXPECT_EQ(state().list(1).readCode, "ru");
 }
 
 TEST_F(Scan, FollowsThePointersToEveryTitlesEntryChain) {

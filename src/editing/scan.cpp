@@ -67,8 +67,11 @@ void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& p
     const std::string minutes = byteToHex(set.longest.minutes);
     state.appendLog("Длительность VTS set " + std::string(number) + " = " + hours + " ч, " +
                     minutes + " м");
-    // The BCD digits are shown in hexadecimal and then read as a decimal number, so a byte
-    // that is no BCD (0x1A) stops the scan with the conversion's message.
+    // Deliberate: the time's bytes are BCD, whose hexadecimal digits are the decimal ones
+    // (0x45 shows as "45" and ranks as 45). Reading the shown text back as a decimal number,
+    // rather than decoding the bytes, makes a byte that is no BCD (0x1A) appear in the log as
+    // stored and stop the scan with the conversion's message ("'1A05' is not a valid integer
+    // value") instead of ranking the title set by a made-up time.
     set.longestRank = static_cast<std::uint32_t>(StrToInt(hours + minutes, path) * 100 +
                                                  StrToInt(byteToHex(set.longest.seconds), path));
 }
@@ -183,6 +186,7 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     const ifo::CheckedBytes vmg(disc->vmg.bytes, vmgPath);
     ifo::checkIdentifier(vmg, ifo::kVmgIdentifier);
     const int titleSets = vmg.u16(ifo::kVmgTitleSetCount);
+    // The wording as designed: "сетов" whatever the number.
     state.appendLog("Найдено " + std::to_string(titleSets) + " VTS сетов в этом DVD");
     state.setMovieIfoFile("");
 

@@ -27,21 +27,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-template <typename Control>
-Control* make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* control = new Control(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    place(control, left, top, width, height);
-    return control;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top,
-              int width, int height) {
-    QLabel* control = make<QLabel>(parent, name, left, top, width, height);
-    control->setText(caption);
-    return control;
-}
-
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette colours = widget->palette();
     colours.setColor(QPalette::ButtonText, colour);
@@ -76,7 +61,7 @@ void TForm1::createControls() {
 
     GroupBox2 = make<QGroupBox>(GroupBox1, "GroupBox2", 378, 12, 353, 347);
     GroupBox2->setTitle(QStringLiteral("Лог"));
-    Label1 = label(GroupBox2, "Label1", QStringLiteral("Здесь был лог"), 74, 138, 213, 37);
+    Label1 = make<QLabel>(GroupBox2, "Label1", QStringLiteral("Здесь был лог"), 74, 138, 213, 37);
     Label1->setFont(sansFont(32, true));
     Memo1 = make<QPlainTextEdit>(GroupBox2, "Memo1", 6, 16, 339, 319);
     Memo1->setReadOnly(true);
@@ -101,9 +86,9 @@ void TForm1::createControls() {
     QLabel** labels[] = {&Label3, &Label4, &Label5, &Label6, &Label7, &Label8, &Label9, &Label10};
     for (int k = 1; k <= 8; ++k) {
         const QByteArray name = "Label" + QByteArray::number(k + 2);
-        *labels[k - 1] =
-            label(GroupBox3, name.constData(), QStringLiteral("Аудио дорожка № %1, язык:").arg(k),
-                  10, 30 + 30 * (k - 1), 160, 13);
+        *labels[k - 1] = make<QLabel>(GroupBox3, name.constData(),
+                                      QStringLiteral("Аудио дорожка № %1, язык:").arg(k), 10,
+                                      30 + 30 * (k - 1), 160, 13);
     }
     QComboBox** combos[] = {&ComboBox1, &ComboBox2, &ComboBox3, &ComboBox4,
                             &ComboBox5, &ComboBox6, &ComboBox7, &ComboBox8};
@@ -114,9 +99,9 @@ void TForm1::createControls() {
         makeLanguageList(combo);
         *combos[k - 1] = combo;
     }
-    Label11 =
-        label(GroupBox3, "Label11",
-              QStringLiteral("Количество реальных звуковых дорожек в фильме: "), 10, 274, 315, 13);
+    Label11 = make<QLabel>(GroupBox3, "Label11",
+                           QStringLiteral("Количество реальных звуковых дорожек в фильме: "), 10,
+                           274, 315, 13);
     Edit1 = make<TEdit>(GroupBox3, "Edit1", 324, 272, 19, 21);
     Edit1->setMaxTypedLength(1);
     Edit1->setToolTip(

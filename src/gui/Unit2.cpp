@@ -14,20 +14,6 @@ namespace gui {
 
 TForm2* Form2 = nullptr;
 
-namespace {
-
-template <typename Control>
-Control* make(QWidget* parent, const char* name, const QString& caption, int left, int top,
-              int width, int height) {
-    auto* control = new Control(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setText(caption);
-    place(control, left, top, width, height);
-    return control;
-}
-
-}  // namespace
-
 TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("о программе"));
@@ -36,9 +22,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     // Closing it only hides it; the main window alone ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    place(GroupBox1, 4, 2, 343, 209);
+    GroupBox1 = make<QGroupBox>(this, "GroupBox1", 4, 2, 343, 209);
     Label1 = make<QLabel>(GroupBox1, "Label1", QStringLiteral("Trovik / Простейший редактор ДВД"),
                           18, 20, 307, 16);
     Label1->setFont(sansFont(13, true));

@@ -22,6 +22,24 @@ QFont namedFont(const QString& family, int pixelHeight, bool bold = false);
 // Puts `widget` at (left, top) of its parent's client area with the given size.
 void place(QWidget* widget, int left, int top, int width, int height);
 
+// A new control in `parent`, named as the designer named it and placed as `place` puts it.
+template <typename Control>
+Control* make(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* control = new Control(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    place(control, left, top, width, height);
+    return control;
+}
+
+// The same with a caption (labels, buttons).
+template <typename Control>
+Control* make(QWidget* parent, const char* name, const QString& caption, int left, int top,
+              int width, int height) {
+    auto* control = make<Control>(parent, name, left, top, width, height);
+    control->setText(caption);
+    return control;
+}
+
 // A window with a fixed dialog border: a client area of the given size, a close box, no
 // resizing and no minimise or maximise box.
 void fixDialogBorder(QWidget* window, int clientWidth, int clientHeight);

@@ -30,21 +30,6 @@ QString fromCore(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-template <typename Control>
-Control* make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* control = new Control(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    place(control, left, top, width, height);
-    return control;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top,
-              int width, int height) {
-    auto* control = make<QLabel>(parent, name, left, top, width, height);
-    control->setText(caption);
-    return control;
-}
-
 // A table of `rows` streams: number, coding and availability as read-only text, the language
 // and purpose as lists.
 QTableWidget* streamTable(QWidget* parent, const char* name, int rows,
@@ -145,26 +130,28 @@ TStreamsWindow::TStreamsWindow(editing::EditorState& state, QWidget* parent)
 }
 
 void TStreamsWindow::createControls() {
-    AudioLabel = label(this, "AudioLabel", QStringLiteral("Звуковые дорожки"), 10, 10, 300, 14);
+    AudioLabel =
+        make<QLabel>(this, "AudioLabel", QStringLiteral("Звуковые дорожки"), 10, 10, 300, 14);
     AudioLabel->setFont(sansFont(11, true));
     AudioTable = streamTable(this, "AudioTable", editing::EditorState::kLists,
                              editing::audioPurposes(), 10, 28, 620, 24 + kRowHeight * 8);
-    SubtitleLabel = label(this, "SubtitleLabel", QStringLiteral("Субтитры"), 10, 238, 300, 14);
+    SubtitleLabel =
+        make<QLabel>(this, "SubtitleLabel", QStringLiteral("Субтитры"), 10, 238, 300, 14);
     SubtitleLabel->setFont(sansFont(11, true));
     SubtitleTable = streamTable(this, "SubtitleTable", editing::EditorState::kSubtitleLists,
                                 editing::subtitlePurposes(), 10, 256, 620, 24 + kRowHeight * 11);
-    SubtitleCountLabel =
-        label(this, "SubtitleCountLabel",
-              QStringLiteral("Количество реальных дорожек субтитров в фильме:"), 10, 531, 290, 14);
+    SubtitleCountLabel = make<QLabel>(
+        this, "SubtitleCountLabel",
+        QStringLiteral("Количество реальных дорожек субтитров в фильме:"), 10, 531, 290, 14);
     SubtitleCountBox = make<QSpinBox>(this, "SubtitleCountBox", 300, 528, 50, 21);
     SubtitleCountBox->setRange(0, editing::EditorState::kSubtitleLists);
     SubtitleCountBox->setToolTip(
         QStringLiteral("Сюда программа вносит кол-во прописанных в ДВД дорожек субтитров, вы "
                        "можете указать тут их реальное число"));
-    WriteNote = label(this, "WriteNote",
-                      QStringLiteral("Изменения записывает кнопка «Записать все изменения» "
-                                     "главного окна"),
-                      10, 564, 440, 14);
+    WriteNote = make<QLabel>(this, "WriteNote",
+                             QStringLiteral("Изменения записывает кнопка «Записать все изменения» "
+                                            "главного окна"),
+                             10, 564, 440, 14);
     CloseButton = make<QPushButton>(this, "CloseButton", 545, 557, 85, 25);
     CloseButton->setText(QStringLiteral("Закрыть"));
 }

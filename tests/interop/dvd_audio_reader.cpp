@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dvdread_warnings.h"
+#include "dvdread_disc.h"
 
 namespace {
 
@@ -35,39 +35,21 @@ void print(const char* source, int n, int count, const audio_attr_t* attrs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: dvd_audio_reader FOLDER\n");
-        return 2;
-    }
-    const dvd_logger_cb logger = warningCollector();
-    dvd_reader_t* dvd = DVDOpen2(nullptr, &logger, argv[1]);
-    if (!dvd) {
-        std::fprintf(stderr, "cannot open %s\n", argv[1]);
-        return 1;
-    }
-    ifo_handle_t* vmg = ifoOpen(dvd, 0);
-    if (!vmg) {
-        std::fprintf(stderr, "cannot read the Video Manager\n");
-        return 1;
-    }
-    const bool haveTable = ifoRead_VTS_ATRT(vmg) != 0;
-    const int titleSets = vmg->vmgi_mat->vmg_nr_of_title_sets;
-    for (int n = 1; n <= titleSets; ++n) {
-        ifo_handle_t* vts = ifoOpen(dvd, n);
+    const OpenedDisc disc = openDiscOrExit(argc, argv, "dvd_audio_reader FOLDER");
+    const ifo_handle_t* vmg = disc.vmg;
+    for (int n = 1; n <= disc.titleSets; ++n) {
+        ifo_handle_t* vts = ifoOpen(disc.dvd, n);
         if (vts) {
             print("vts", n, vts->vtsi_mat->nr_of_vts_audio_streams, vts->vtsi_mat->vts_audio_attr);
             ifoClose(vts);
         } else {
             std::printf("vts %d unreadable\n", n);
         }
-        if (haveTable && n <= vmg->vts_atrt->nr_of_vtss) {
+        if (disc.haveAttributeTable && n <= vmg->vts_atrt->nr_of_vtss) {
             const vts_attributes_t& record = vmg->vts_atrt->vts[n - 1];
             print("vmg", n, record.nr_of_vtstt_audio_streams, record.vtstt_audio_attr);
         }
     }
-    ifoClose(vmg);
-    DVDClose(dvd);
-    for (const std::string& warning : collectedWarnings())
-        std::printf("warning: %s\n", warning.c_str());
+    closeDisc(disc);
     return 0;
 }

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "dvdread_warnings.h"
+#include "dvdread_disc.h"
 
 namespace {
 
@@ -104,35 +104,20 @@ struct Longest {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: dvd_title_sets FOLDER|IMAGE\n");
-        return 2;
-    }
-    const dvd_logger_cb logger = warningCollector();
-    dvd_reader_t* dvd = DVDOpen2(nullptr, &logger, argv[1]);
-    if (!dvd) {
-        std::fprintf(stderr, "cannot open %s\n", argv[1]);
-        return 1;
-    }
-    ifo_handle_t* vmg = ifoOpen(dvd, 0);
-    if (!vmg || !vmg->tt_srpt) {
-        std::fprintf(stderr, "cannot read the Video Manager\n");
-        return 1;
-    }
-    const bool haveTable = ifoRead_VTS_ATRT(vmg) != 0;
-    const int titleSets = vmg->vmgi_mat->vmg_nr_of_title_sets;
-    std::vector<ifo_handle_t*> sets(titleSets + 1, nullptr);
-    for (int n = 1; n <= titleSets; ++n) sets[n] = ifoOpen(dvd, n);
+    const OpenedDisc disc = openDiscOrExit(argc, argv, "dvd_title_sets FOLDER|IMAGE");
+    const ifo_handle_t* vmg = disc.vmg;
+    std::vector<ifo_handle_t*> sets(disc.titleSets + 1, nullptr);
+    for (int n = 1; n <= disc.titleSets; ++n) sets[n] = ifoOpen(disc.dvd, n);
 
-    std::vector<Longest> longestOfSet(titleSets + 1);
+    std::vector<Longest> longestOfSet(disc.titleSets + 1);
     Longest longest;
     int longestSet = 0;
-    std::vector<int> titlesOfSet(titleSets + 1, 0);
+    std::vector<int> titlesOfSet(disc.titleSets + 1, 0);
     for (int t = 1; t <= vmg->tt_srpt->nr_of_srpts; ++t) {
         const title_info_t& info = vmg->tt_srpt->title[t - 1];
         const int set = info.title_set_nr;
         const dvd_time_t* time =
-            set >= 1 && set <= titleSets ? titleTime(sets[set], info.vts_ttn) : nullptr;
+            set >= 1 && set <= disc.titleSets ? titleTime(sets[set], info.vts_ttn) : nullptr;
         if (!time) {
             std::printf("title %d set %d unreadable\n", t, set);
             continue;
@@ -145,7 +130,7 @@ int main(int argc, char** argv) {
         if (longest.title != before) longestSet = set;
     }
 
-    for (int n = 1; n <= titleSets; ++n) {
+    for (int n = 1; n <= disc.titleSets; ++n) {
         const Longest& own = longestOfSet[n];
         std::printf("set %d titles %d longest %s\n", n, titlesOfSet[n],
                     own.time ? text(*own.time).c_str() : "-");
@@ -155,8 +140,9 @@ int main(int argc, char** argv) {
         } else {
             std::printf("set %d vts unreadable\n", n);
         }
-        const vts_attributes_t* record =
-            haveTable && n <= vmg->vts_atrt->nr_of_vtss ? &vmg->vts_atrt->vts[n - 1] : nullptr;
+        const vts_attributes_t* record = disc.haveAttributeTable && n <= vmg->vts_atrt->nr_of_vtss
+                                             ? &vmg->vts_atrt->vts[n - 1]
+                                             : nullptr;
         if (record) {
             printStreams(n, "vmg", "audio", record->nr_of_vtstt_audio_streams,
                          record->vtstt_audio_attr);
@@ -180,10 +166,6 @@ int main(int argc, char** argv) {
     for (ifo_handle_t* vts : sets) {
         if (vts) ifoClose(vts);
     }
-    ifoClose(vmg);
-    DVDClose(dvd);
-    for (const std::string& warning : collectedWarnings()) {
-        std::printf("warning: %s\n", warning.c_str());
-    }
+    closeDisc(disc);
     return 0;
 }
