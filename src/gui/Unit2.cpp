@@ -38,15 +38,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     connectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 
-void TForm2::showAbout() {
-    if (!placed_) {
-        centreOnScreen(this);
-        placed_ = true;
-    }
-    show();
-    raise();
-    activateWindow();
-}
+void TForm2::showAbout() { showModeless(this, placed_); }
 
 void TForm2::RxLabel1Click() {
     // Whether a browser opened is not the program's concern; a failure shows nothing.

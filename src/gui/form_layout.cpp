@@ -51,4 +51,14 @@ void centreOnScreen(QWidget* window) {
     window->move(frame.topLeft());
 }
 
+void showModeless(QWidget* window, bool& placed) {
+    if (!placed) {
+        centreOnScreen(window);
+        placed = true;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }  // namespace gui

@@ -47,4 +47,8 @@ void fixDialogBorder(QWidget* window, int clientWidth, int clientHeight);
 // Centres a window on the screen it is on.
 void centreOnScreen(QWidget* window);
 
+// Shows a window that is made once and hidden when closed: centred the first time, later
+// where it was left, and brought forward. `placed` remembers the first showing.
+void showModeless(QWidget* window, bool& placed);
+
 }  // namespace gui

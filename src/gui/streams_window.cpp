@@ -192,15 +192,7 @@ QComboBox* TStreamsWindow::subtitlePurpose(int k) const {
     return cellList(SubtitleTable, k, kPurpose);
 }
 
-void TStreamsWindow::showStreams() {
-    if (!placed_) {
-        centreOnScreen(this);
-        placed_ = true;
-    }
-    show();
-    raise();
-    activateWindow();
-}
+void TStreamsWindow::showStreams() { showModeless(this, placed_); }
 
 void TStreamsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
