@@ -6,9 +6,15 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
-#include <source_location>
 
 namespace fixtures {
+
+// Where a guard was made, for its failure message. (std::source_location is not in every
+// compiler the project builds with; these builtins are.)
+struct MadeAt {
+    const char* file;
+    int line;
+};
 
 // While it lives, answers the next modal widget of type Modal that opens (a dialog shown by
 // exec() blocks the test until it is answered) by calling `answer` with it. Keep it alive
@@ -18,7 +24,7 @@ template <typename Modal>
 class WhenModal {
   public:
     [[nodiscard]] explicit WhenModal(std::function<void(Modal*)> answer,
-                                     std::source_location where = std::source_location::current())
+                                     MadeAt where = {__builtin_FILE(), __builtin_LINE()})
         : where_(where) {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this, answer = std::move(answer)] {
@@ -33,7 +39,7 @@ class WhenModal {
     ~WhenModal() {
         timer_.stop();
         if (!answered_) {
-            ADD_FAILURE_AT(where_.file_name(), static_cast<int>(where_.line()))
+            ADD_FAILURE_AT(where_.file, where_.line)
                 << "the awaited " << Modal::staticMetaObject.className() << " never opened";
         }
     }
@@ -43,7 +49,7 @@ class WhenModal {
   private:
     QTimer timer_;
     bool answered_ = false;
-    std::source_location where_;
+    MadeAt where_;
 };
 
 struct SeenBox {
@@ -56,7 +62,7 @@ struct SeenBox {
 // Answers the next message box with OK, recording what it showed in `seen` (which must outlive
 // the guard).
 [[nodiscard]] inline WhenModal<QMessageBox> answerBox(
-    SeenBox& seen, std::source_location where = std::source_location::current()) {
+    SeenBox& seen, MadeAt where = {__builtin_FILE(), __builtin_LINE()}) {
     return WhenModal<QMessageBox>(
         [&seen](QMessageBox* box) {
             seen.title = box->windowTitle();
