@@ -6,7 +6,7 @@ packages=(
     g++ cmake make pkg-config clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     qt6-base-dev fonts-liberation2
-    ffmpeg dvdauthor lsdvd libdvdread-dev libdvdnav-dev genisoimage xorriso
+    ffmpeg dvdauthor lsdvd libdvdread-dev libdvdnav-dev libiso9660-dev genisoimage xorriso
     e2fsprogs iso-codes strace
     desktop-file-utils help2man dpkg-dev
 )

@@ -10,6 +10,7 @@
 #include "ifo/byte_file.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/error.h"
+#include "ifo/image_source.h"
 #include "ifo/io_error.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
@@ -30,20 +31,31 @@ ScannedFile readFirst(const ifo::DiscSource& source, const std::string& name) {
     try {
         return readWhole(source, name);
     } catch (ifo::IoError& e) {
-        if (ifo::isReadOnly(e)) e.setHint(kCopyReadOnlyDisc);
+        if (ifo::isReadOnly(e))
+            e.setHint(source.isImage() ? kCopyReadOnlyImage : kCopyReadOnlyDisc);
         throw;
     }
 }
 
-// The chosen folder, or its VIDEO_TS subfolder when the user chose the disc's own folder.
+// The chosen image or folder, or the folder's VIDEO_TS subfolder when the user chose the
+// disc's own folder.
 ifo::DiscSource discSource(const std::string& chosen) {
-    ifo::DiscSource source = ifo::DiscSource::folder(chosen);
-    if (source.spellings(ifo::kVmgIfo).empty()) {
+    ifo::DiscSource source = ifo::DiscSource::open(chosen);
+    if (!source.isImage() && source.spellings(ifo::kVmgIfo).empty()) {
         if (const auto inner = source.subfolder(ifo::kVideoTsFolder)) {
             return ifo::DiscSource::folder(*inner);
         }
     }
     return source;
+}
+
+// "Образ диска: прочитаны VIDEO_TS/VIDEO_TS.IFO, VIDEO_TS/VTS_01_0.IFO, …".
+std::string imageFilesRead(const ScannedDisc& disc) {
+    std::string line = kImageFilesRead + ifo::imageMemberPath(disc.vmg.name);
+    for (const ScannedTitleSet& set : disc.titleSets) {
+        line += ", " + ifo::imageMemberPath(set.ifo.name);
+    }
+    return line;
 }
 
 // The title set's longest title, logged as "Длительность VTS set NN = HH ч, MM м".
@@ -197,6 +209,7 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
         timeTitleSet(state, set, disc->source.displayPath(set.ifo.name));
         disc->titleSets.push_back(std::move(set));
     }
+    if (disc->source.isImage()) state.appendLog(imageFilesRead(*disc));
 
     const auto longest = std::max_element(
         disc->titleSets.begin(), disc->titleSets.end(),

@@ -8,7 +8,7 @@
 
 namespace editing {
 
-// Asks the user for the DVD folder: its path, or nothing when the user cancelled.
+// Asks the user for the DVD folder or image file: its path, or nothing when the user cancelled.
 using FolderAsker = std::function<std::optional<std::string>()>;
 
 inline const std::string kNoMovieFound = "VTS сет с фильмом не найден";
@@ -16,10 +16,15 @@ inline const std::string kTieNote = "Несколько VTS сетов один�
 inline const std::string kCopyReadOnlyDisc =
     "Файлы диска можно прочитать, но нельзя изменить здесь: сначала скопируйте папку VIDEO_TS в "
     "папку, доступную для записи, и укажите копию";
+inline const std::string kCopyReadOnlyImage =
+    "Образ диска можно прочитать, но нельзя изменить здесь: сначала скопируйте образ в папку, "
+    "доступную для записи, и укажите копию";
+// Followed by the image's files that the scan read.
+inline const std::string kImageFilesRead = "Образ диска: прочитаны ";
 inline const std::string kNoSuchTitleSet = "На диске нет VTS сета с номером ";
 
-// Finds the movie title set of the folder that `askFolder` chooses and loads its streams into
-// `state`. A failing step throws (ifo::Error and its kinds, ConversionError) and leaves
+// Finds the movie title set of the folder or image that `askFolder` chooses and loads its streams
+// into `state`. A failing step throws (ifo::Error and its kinds, ConversionError) and leaves
 // `state` as far as the scan got.
 void scanDisc(EditorState& state, const FolderAsker& askFolder);
 

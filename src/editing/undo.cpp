@@ -28,7 +28,7 @@ bool filesHold(WriteSession& session, const UndoRecord& record, Hash hash,
 
 void undoLastWrite(const EditorState& state) {
     if (!state.disc()) throw WriteRefused(kRefuseNoMovie);
-    const ifo::DiscSource source = ifo::DiscSource::folder(state.disc()->source.path());
+    const ifo::DiscSource source = ifo::DiscSource::open(state.disc()->source.path());
     const UndoStore store;
     const DiscLock lock = DiscLock::take(source);
     recoverInterruptedWrite(source, &lock);

@@ -193,11 +193,24 @@ std::vector<Patch> planWrite(const EditorState& state, const WriteInput& input) 
     return out.take();
 }
 
+namespace {
+
+// A write into an image changes the image's time, and with it the identity of every file in
+// it; the other title sets' files are still as the scan read them (the session found the
+// image unchanged before writing).
+void followImageWrite(ifo::FileIdentity& identity, const ifo::FileIdentity& written) {
+    if (!identity.sameFile(written)) return;
+    identity.size = written.size;
+    identity.modifiedNs = written.modifiedNs;
+}
+
+}  // namespace
+
 void writeChanges(EditorState& state) {
     checkedStreamCount(state);
     const ScannedDisc& scanned = *state.disc();
     const ScannedTitleSet& set = *scanned.titleSet(state.titleSet());
-    const ifo::DiscSource source = ifo::DiscSource::folder(scanned.source.path());
+    const ifo::DiscSource source = ifo::DiscSource::open(scanned.source.path());
 
     const DiscLock lock = DiscLock::take(source);
     recoverInterruptedWrite(source, &lock);
@@ -231,9 +244,14 @@ void writeChanges(EditorState& state) {
 
     // The disc as written, so that a second write in the same window is not taken for a stale one.
     auto written = std::make_shared<ScannedDisc>(scanned);
+    const ifo::FileIdentity image = session.file(kTitleSet).identity();
     for (ScannedTitleSet& s : written->titleSets) {
-        if (s.number != set.number) continue;
-        s.ifo.identity = session.file(kTitleSet).identity();
+        if (s.number != set.number) {
+            followImageWrite(s.ifo.identity, image);
+            if (s.backup) followImageWrite(*s.backup, image);
+            continue;
+        }
+        s.ifo.identity = image;
         s.ifo.bytes = session.contents(kTitleSet);
         s.backup = session.file(kTitleSetBackup).identity();
     }

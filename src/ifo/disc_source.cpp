@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "ifo/image_source.h"
 #include "ifo/io_error.h"
 #include "ifo/layout.h"
 
@@ -43,6 +44,26 @@ DiscSource DiscSource::folder(const std::string& path) {
     return source;
 }
 
+DiscSource DiscSource::image(const std::string& path) {
+    DiscSource source;
+    source.path_ = path;
+    source.image_ = true;
+    for (const ImageFile& file : locateInformationFiles(path)) {
+        source.entries_.push_back({file.name, path, file.sector * kSectorSize, file.size});
+    }
+    return source;
+}
+
+DiscSource DiscSource::open(const std::string& path) {
+    // A folder costs no call more than its listing.
+    try {
+        return folder(path);
+    } catch (const IoError& e) {
+        if (e.code() != std::errc::not_a_directory) throw;
+    }
+    return image(path);
+}
+
 std::vector<const DiscSource::Entry*> DiscSource::spellings(const std::string& name) const {
     std::vector<const Entry*> found;
     for (const Entry& entry : entries_) {
@@ -58,7 +79,7 @@ const DiscSource::Entry& DiscSource::find(const std::string& name) const {
         if (!best || entry->name < best->name) best = entry;
     }
     // Discs spell their names in capitals; a missing file is named as the disc would spell it.
-    if (!best) throw IoError(RuntimeError::kFileNotFound, joinPath(path_, upperCase(name)));
+    if (!best) throw IoError(RuntimeError::kFileNotFound, displayPath(upperCase(name)));
     return *best;
 }
 
@@ -81,8 +102,12 @@ std::optional<std::string> DiscSource::subfolder(const std::string& name) const 
     return std::nullopt;
 }
 
-std::string DiscSource::displayPath(const std::string& name) const { return joinPath(path_, name); }
+std::string DiscSource::displayPath(const std::string& name) const {
+    return joinPath(path_, image_ ? imageMemberPath(name) : name);
+}
 
-std::string DiscSource::journalPath() const { return joinPath(path_, kJournalName); }
+std::string DiscSource::journalPath() const {
+    return image_ ? path_ + "." + kJournalName : joinPath(path_, kJournalName);
+}
 
 }  // namespace ifo

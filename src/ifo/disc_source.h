@@ -9,9 +9,9 @@
 
 namespace ifo {
 
-// Where a disc's information files are: the entries of a folder, listed once, their names
-// matched without regard to case (discs carry "VIDEO_TS.IFO" where the program says
-// "video_ts.ifo").
+// Where a disc's information files are: the entries of a folder, listed once, or the
+// information files inside an image file, their names matched without regard to case (discs
+// carry "VIDEO_TS.IFO" where the program says "video_ts.ifo").
 class DiscSource {
   public:
     struct Entry {
@@ -24,6 +24,11 @@ class DiscSource {
 
     // Lists `folder` (one pass over its entries). Throws IoError naming the folder.
     static DiscSource folder(const std::string& path);
+    // The information files of the image file at `path`, each an extent of the image.
+    // Throws ImageRefused (image_source.h) for an image that is not to be edited.
+    static DiscSource image(const std::string& path);
+    // An image when `path` is a regular file, else a folder.
+    static DiscSource open(const std::string& path);
 
     // The entry for `name`: the exact spelling, else the smallest of the spellings that differ
     // only in the case of ASCII letters, so that the scan and the write agree. Throws
@@ -40,13 +45,16 @@ class DiscSource {
 
     // The folder, or the image file.
     const std::string& path() const { return path_; }
-    // Where a name of this disc is shown in messages: the path of the file.
+    bool isImage() const { return image_; }
+    // Where a name of this disc is shown in messages: the path of the file, inside the image
+    // for an image ("disc.iso/VIDEO_TS/VTS_01_0.IFO").
     std::string displayPath(const std::string& name) const;
-    // The rollback journal of a write on this disc: beside its files.
+    // The rollback journal of a write on this disc: beside its files, or beside the image.
     std::string journalPath() const;
 
   private:
     std::string path_;
+    bool image_ = false;
     std::vector<Entry> entries_;
 };
 
