@@ -145,7 +145,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     Options options;
     std::vector<std::string> languages, audioPurposes, subtitles, subtitlePurposes;
     app.add_option("FOLDER", options.folder,
-                   "the DVD-Video folder (the files of VIDEO_TS, or the disc's folder above it)")
+                   "the DVD-Video folder (the files of VIDEO_TS, or the disc's folder above it), "
+                   "or a DVD image file (.iso, UDF with ISO 9660), edited in place")
         ->required();
     app.add_option("--title-set", options.titleSet,
                    "edit title set N (1 ... 99) in place of the movie the scan chooses")

@@ -3,18 +3,24 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 #include "BrwsFldr.h"
 #include "TApplication.h"
 #include "Unit2.h"
+#include "dvd_folder.h"
 #include "form_layout.h"
 #include "language_combo.h"
 #include "one_line_edit.h"
@@ -37,6 +43,14 @@ QString fromCore(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The folder or DVD image a drag carries: one local path, or nothing.
+QString droppedDisc(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QString path = data->urls().front().toLocalFile();
+    if (path.isEmpty() || !(QFileInfo(path).isDir() || isDiscImage(path))) return {};
+    return path;
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -51,6 +65,7 @@ TForm1::TForm1(QWidget* parent)
     bindEvents();
     mirrorState();
     centreOnScreen(this);
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -236,6 +251,27 @@ void TForm1::BitBtn1Click() {
         if (!BrowseForFolder1->Execute()) return std::nullopt;
         return QFile::encodeName(BrowseForFolder1->Path).toStdString();
     });
+}
+
+void TForm1::OpenDisc(const QString& path) {
+    BrowseForFolder1->Path = path;
+    const std::string chosen = QFile::encodeName(path).toStdString();
+    editor_.scan([&chosen] { return std::optional<std::string>(chosen); });
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedDisc(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QString path = droppedDisc(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    try {
+        OpenDisc(path);
+    } catch (...) {
+        Application()->HandleException(std::current_exception());
+    }
 }
 
 void TForm1::Edit1Change() { editor_.state().setCountText(Edit1->text().toStdString()); }

@@ -6,6 +6,8 @@
 #include "editing/editor.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -73,9 +75,15 @@ class TForm1 : public QWidget {
     void TitleSetBoxChange(int index);
     void UndoButtonClick();
     void StreamsButtonClick();
+    // Scans the DVD folder or image at `path` as if the folder chooser had chosen it: from the
+    // command line and from a drop on the window.
+    void OpenDisc(const QString& path);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // A folder or a DVD image dropped on the window is opened.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void createControls();
