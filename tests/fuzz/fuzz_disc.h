@@ -30,8 +30,8 @@ struct DecodedDisc {
 
 DecodedDisc decode(const std::uint8_t* data, std::size_t size);
 
-// Scans `folder` as the folder button would; the failures a scan reports are outcomes here,
-// anything else escapes as a finding.
+// Scans `folder` (or an image) as the folder button would; the failures a scan reports are outcomes
+// here, anything else escapes as a finding.
 void scan(editing::Editor& editor, const std::string& folder);
 fixtures::Bytes encode(const fixtures::Disc& disc, const fixtures::Bytes& rest);
 
