@@ -100,7 +100,7 @@ struct Edit {
     int set;  // the title set the edit writes
 };
 
-void PrintTo(const Edit& edit, std::ostream* out) { *out << edit.disc << edit.arguments; }
+void PrintTo(const Edit& edit, std::ostream* out) { *out << edit.disc << " " << edit.arguments; }
 
 class ImageEdit : public ::testing::TestWithParam<Edit> {};
 
