@@ -13,12 +13,9 @@
 #include <filesystem>
 
 #include "disc_builder.h"
-#include "editing/conversions.h"
 #include "editing/editor.h"
-#include "editing/refusal.h"
 #include "fuzz_disc.h"
-#include "ifo/image_source.h"
-#include "ifo/io_error.h"
+#include "ifo/error.h"
 
 namespace {
 
@@ -75,11 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         editor.write();
         written = true;
-    } catch (const editing::WriteRefused&) {
-    } catch (const editing::WriteFailed&) {
-    } catch (const ifo::IoError&) {
-    } catch (const ifo::ImageRefused&) {
-    } catch (const editing::ConversionError&) {
+    } catch (const ifo::Error&) {
+        // Refused or failed, as the program reports it; checked below.
     }
     const fixtures::Bytes after = fixtures::readFile(path);
     if (after.size() != before.size()) std::abort();

@@ -17,6 +17,7 @@
 #include "editing/journal.h"
 #include "editing/scan.h"
 #include "ifo/image_source.h"
+#include "read_only_mount.h"
 #include "run_command.h"
 #include "temp_folder.h"
 
@@ -203,6 +204,19 @@ TEST(Image, InterruptedWriteRestoredFromTheJournalBesideTheImage) {
     EXPECT_NE(scanned.out.find(editing::kInterruptedWriteUndone), std::string::npos);
     EXPECT_EQ(fixtures::readFile(copy.image()), copy.original());
     EXPECT_FALSE(fs::exists(copy.journal()));
+}
+
+// An image on a read-only file system: the hint says to copy the image, not a folder.
+TEST(Image, OnAReadOnlyFileSystemTheHintNamesTheImage) {
+    const fixtures::TempFolder work;
+    fs::copy_file(kDiscs + "/images/two-langs.iso", work.file("disc.iso"));
+    const fixtures::ReadOnlyMount mount(work.path());
+    if (!mount.available()) GTEST_SKIP() << "no bind mounts here";
+    const fixtures::CommandResult result =
+        fixtures::runCommand(std::string(TROVIK_CLI) + " " + mount.path() + "/disc.iso");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "trovik-cli: VIDEO_TS.IFO: File access denied.\ntrovik-cli: " +
+                              editing::kCopyReadOnlyImage + "\n");
 }
 
 struct Refusal {
