@@ -5,8 +5,10 @@
 #include <cdio/logging.h>
 #include <dvdread/dvd_reader.h>
 #include <dvdread/dvd_udf.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -106,6 +108,44 @@ void refuse(const std::string& message, const std::string& image) {
     throw ImageRefused(message, image);
 }
 
+std::uint32_t littleEndian(const std::uint8_t* bytes) {
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// libdvdread's UDF reader steps sector by sector through the volume descriptors and the
+// partition, up to the lengths the image states, and reads beyond the image's end as empty
+// sectors: a false length would keep it reading for hours. Those lengths must lie inside the
+// image before it is asked.
+void checkUdfInside(const std::string& path, std::uint64_t sectors) {
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } const image{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (image.fd < 0) throw IoError::fromErrno(errno, path);
+    std::uint8_t sector[kSectorSize];
+    const auto readSector = [&](std::uint64_t number) {
+        return number < sectors &&
+               ::pread(image.fd, sector, sizeof sector, static_cast<off_t>(number * kSectorSize)) ==
+                   static_cast<ssize_t>(sizeof sector);
+    };
+    const auto tag = [&] { return static_cast<std::uint16_t>(sector[0] | sector[1] << 8); };
+    if (!readSector(kUdfAnchorSector) || tag() != kUdfAnchorTag) return;  // no UDF
+    const std::uint64_t first = littleEndian(sector + kUdfMainSequenceSector);
+    const std::uint64_t count =
+        (littleEndian(sector + kUdfMainSequenceLength) + kSectorSize - 1) / kSectorSize;
+    if (first + count > sectors) refuse(kImageUdfOutside, path);
+    for (std::uint64_t n = first; n < first + count && readSector(n); ++n) {
+        if (tag() == kUdfTerminatingTag) break;
+        if (tag() == kUdfPartitionTag && std::uint64_t{littleEndian(sector + kUdfPartitionStart)} +
+                                                 littleEndian(sector + kUdfPartitionLength) >
+                                             sectors) {
+            refuse(kImageUdfOutside, path);
+        }
+    }
+}
+
 }  // namespace
 
 std::string imageMemberPath(const std::string& name) {
@@ -118,6 +158,7 @@ std::vector<ImageFile> locateInformationFiles(const std::string& path) {
     const auto imageSize = static_cast<std::uint64_t>(info.st_size);
     if (imageSize % kSectorSize != 0) refuse(kImageNotPlain, path);
 
+    checkUdfInside(path, imageSize / kSectorSize);
     cdio_log_set_handler(ignoreCdio);
     dvd_logger_cb logger{ignoreDvdread};
     std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> udf(

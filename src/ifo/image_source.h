@@ -24,6 +24,9 @@ inline const std::string kImageWithoutUdf =
 inline const std::string kImageWithoutIso9660 =
     "В образе нет файловой системы ISO 9660, по которой сверяется расположение файлов; образ не "
     "изменяется";
+inline const std::string kImageUdfOutside =
+    "Файловая система UDF образа указывает за его конец: образ обрезан или повреждён; образ не "
+    "изменяется";
 inline const std::string kImageNotPlain =
     "Размер образа не кратен 2048 байтам: это не образ из секторов DVD; образ не изменяется";
 

@@ -118,4 +118,18 @@ constexpr std::uint64_t chainSubpictureControl(std::uint64_t chain, int k) {
 constexpr std::uint64_t kChainSubpictureControlEnd = 0x1C + 4 * 32;
 constexpr std::uint32_t kSubpictureAvailable = 0x80000000u;
 
+// --- UDF volume structures of an image (little-endian) ---
+
+// The anchor volume descriptor pointer's sector; every descriptor starts with its 16-bit tag.
+constexpr std::uint64_t kUdfAnchorSector = 256;
+constexpr std::uint16_t kUdfAnchorTag = 2;
+constexpr std::uint16_t kUdfPartitionTag = 5;
+constexpr std::uint16_t kUdfTerminatingTag = 8;
+// In the anchor: the main volume descriptor sequence's length in bytes and first sector.
+constexpr std::uint64_t kUdfMainSequenceLength = 16;
+constexpr std::uint64_t kUdfMainSequenceSector = 20;
+// In a partition descriptor: the partition's first sector and its length in sectors.
+constexpr std::uint64_t kUdfPartitionStart = 188;
+constexpr std::uint64_t kUdfPartitionLength = 192;
+
 }  // namespace ifo

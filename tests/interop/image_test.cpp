@@ -244,6 +244,26 @@ void moveIso9660Record(const std::string& path, const std::string& file, std::ui
 
 void cutTo(const std::string& path, std::uint64_t size) { fs::resize_file(path, size); }
 
+std::uint32_t littleEndian(const fixtures::Bytes& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+// Makes the UDF partition descriptor (tag 5 in the volume descriptor sequence that the anchor
+// at sector 256 points to) claim 2^32 - 1 sectors, without fixing its checksum: libdvdread does
+// not check it, and would read through all of them.
+void stretchUdfPartition(const std::string& path) {
+    fixtures::Bytes image = fixtures::readFile(path);
+    const std::size_t sequence = littleEndian(image, 256 * 2048 + 20) * std::size_t{2048};
+    for (std::size_t at = sequence; at < sequence + 16 * 2048; at += 2048) {
+        if (image[at] != 5 || image[at + 1] != 0) continue;
+        for (int i = 0; i < 4; ++i) image[at + 192 + i] = 0xFF;
+        fixtures::writeFile(path, image);
+        return;
+    }
+    FAIL() << "no partition descriptor";
+}
+
 class RefusedImage : public ::testing::TestWithParam<Refusal> {};
 
 // Refused before anything is written: the image keeps every byte and no journal is left.
@@ -265,29 +285,30 @@ TEST_P(RefusedImage, NothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, RefusedImage,
-    ::testing::Values(Refusal{"WithoutUdf",
-                              [](const std::string& path) {
-                                  fs::copy_file(kDiscs + "/images/three-sets-iso9660.iso", path,
-                                                fs::copy_options::overwrite_existing);
-                              },
-                              ifo::kImageWithoutUdf},
-                      Refusal{"ExtentsDisagree",
-                              [](const std::string& path) {
-                                  const Extent ifo = extents(path).at("VTS_02_0.IFO");
-                                  moveIso9660Record(
-                                      path, "VTS_02_0.IFO",
+    ::testing::Values(
+        Refusal{"WithoutUdf",
+                [](const std::string& path) {
+                    fs::copy_file(kDiscs + "/images/three-sets-iso9660.iso", path,
+                                  fs::copy_options::overwrite_existing);
+                },
+                ifo::kImageWithoutUdf},
+        Refusal{"ExtentsDisagree",
+                [](const std::string& path) {
+                    const Extent ifo = extents(path).at("VTS_02_0.IFO");
+                    moveIso9660Record(path, "VTS_02_0.IFO",
                                       static_cast<std::uint32_t>(ifo.from / 2048 + 1));
-                              },
-                              ifo::kImageExtentsDisagree + "VIDEO_TS/VTS_02_0.IFO."},
-                      Refusal{"Truncated",
-                              [](const std::string& path) {
-                                  cutTo(path, extents(path).at("VTS_03_0.BUP").to - 2048);
-                              },
-                              ifo::kImageTruncated + "VIDEO_TS/VTS_03_0.BUP."},
-                      Refusal{
-                          "NotWholeSectors",
-                          [](const std::string& path) { cutTo(path, fs::file_size(path) - 100); },
-                          ifo::kImageNotPlain + "."}),
+                },
+                ifo::kImageExtentsDisagree + "VIDEO_TS/VTS_02_0.IFO."},
+        Refusal{"Truncated",
+                [](const std::string& path) {
+                    cutTo(path, extents(path).at("VTS_03_0.BUP").to - 2048);
+                },
+                // The UDF partition, which covers the whole image, is cut first.
+                ifo::kImageUdfOutside + "."},
+        Refusal{"UdfPartitionBeyondTheEnd", stretchUdfPartition, ifo::kImageUdfOutside + "."},
+        Refusal{"NotWholeSectors",
+                [](const std::string& path) { cutTo(path, fs::file_size(path) - 100); },
+                ifo::kImageNotPlain + "."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
