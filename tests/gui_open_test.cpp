@@ -74,7 +74,7 @@ class OpenImage : public ::testing::Test {
 };
 
 TEST_F(OpenImage, ChosenInTheFolderDialog) {
-    fixtures::whenModal<gui::TFolderDialog>([this](gui::TFolderDialog* dialog) {
+    const fixtures::WhenModal<gui::TFolderDialog> answer([this](gui::TFolderDialog* dialog) {
         dialog->select(path());
         dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
     });
@@ -98,9 +98,11 @@ TEST_F(OpenImage, DroppedOnTheWindow) {
     EXPECT_TRUE(
         form.Memo1->toPlainText().contains(QString::fromStdString(work.file("disc/VIDEO_TS"))));
     fixtures::SeenBox seen;
-    fixtures::answerBox(seen);
     std::filesystem::resize_file(image, std::filesystem::file_size(image) - 1);
-    EXPECT_TRUE(drop(path()));
+    {
+        const auto answer = fixtures::answerBox(seen);
+        EXPECT_TRUE(drop(path()));
+    }
     EXPECT_EQ(seen.shown, 1);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_TRUE(seen.text.endsWith(path())) << seen.text.toStdString();
