@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (state.scanComplete()) {
         if (state.movieIfoFile().empty()) std::abort();
         const int streams = editing::StrToInt(state.countText());
-        if (streams < 0 || streams > 255) std::abort();
+        if (streams < 0 || streams > 65535) std::abort();  // the 16-bit count
         if (streams >= 1 && streams <= 8) {
             for (int k = 1; k <= 8; ++k) {
                 if (state.list(k).enabled != (k <= streams)) std::abort();
