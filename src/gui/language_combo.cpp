@@ -9,6 +9,8 @@ namespace gui {
 namespace {
 
 const char* const kFilledProperty = "languageListFilled";
+// The filter has no meta-object of its own, so it is found by its name, never by its type.
+const char* const kFilterName = "fillLanguageListOnFirstUse";
 
 QString fromCore(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -22,7 +24,9 @@ void addItem(QComboBox* combo, const editing::LanguageEntry& item) {
 // through the items, then steps aside.
 class FillOnFirstUse : public QObject {
   public:
-    explicit FillOnFirstUse(QComboBox* combo) : QObject(combo), combo_(combo) {}
+    explicit FillOnFirstUse(QComboBox* combo) : QObject(combo), combo_(combo) {
+        setObjectName(QString::fromLatin1(kFilterName));
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -57,7 +61,8 @@ void fillLanguageList(QComboBox* combo) {
         addItem(combo, items[i]);
     }
     combo->setProperty(kFilledProperty, true);
-    if (QObject* filter = combo->findChild<FillOnFirstUse*>()) {
+    if (QObject* filter = combo->findChild<QObject*>(QString::fromLatin1(kFilterName),
+                                                     Qt::FindDirectChildrenOnly)) {
         combo->removeEventFilter(filter);
         filter->deleteLater();
     }
