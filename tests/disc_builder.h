@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ void writeDisc(const Disc& disc, const std::string& folder);
 std::string upperCase(std::string name);
 
 Bytes readFile(const std::string& path);
+// Every file of a folder by name (a link reads as its target), so a stray write anywhere shows.
+using FolderFiles = std::map<std::string, Bytes>;
+FolderFiles readFolder(const std::string& folder);
 void writeFile(const std::string& path, const Bytes& bytes);
 
 // The four files a write to title set 1 of a disc spelt in capitals changes (VTS_01_0.IFO,

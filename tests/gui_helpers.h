@@ -61,8 +61,9 @@ struct SeenBox {
 
 // Answers the next message box with OK, recording what it showed in `seen` (which must outlive
 // the guard).
-[[nodiscard]] inline WhenModal<QMessageBox> answerBox(
-    SeenBox& seen, MadeAt where = {__builtin_FILE(), __builtin_LINE()}) {
+[[nodiscard]] inline WhenModal<QMessageBox> answerBox(SeenBox& seen,
+                                                      MadeAt where = {__builtin_FILE(),
+                                                                      __builtin_LINE()}) {
     return WhenModal<QMessageBox>(
         [&seen](QMessageBox* box) {
             seen.title = box->windowTitle();

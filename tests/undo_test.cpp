@@ -15,14 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::Bytes;
 
-std::map<std::string, Bytes> folderFiles(const std::string& folder) {
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename()] = fixtures::readFile(entry.path());
-    }
-    return files;
-}
-
 class Undo : public fixtures::EditorTest {
   protected:
     void SetUp() override {
@@ -31,7 +23,7 @@ class Undo : public fixtures::EditorTest {
         ts.streams = {{"ru"}, {"en"}, {""}};
         ts.programChains = 2;
         scanDisc(fixtures::discWith({ts}));
-        pristine = folderFiles(folder.path());
+        pristine = fixtures::readFolder(folder.path());
     }
     void write(const std::string& count, const std::string& code) {
         state().setCountText(count);
@@ -44,18 +36,18 @@ class Undo : public fixtures::EditorTest {
 
 TEST_F(Undo, WritesAreUndoneLastFirstBackToTheFilesAsTheyWere) {
     write("2", "de");
-    const auto first = folderFiles(folder.path());
+    const auto first = fixtures::readFolder(folder.path());
     ASSERT_NE(first, pristine);
     write("1", "fr");
-    ASSERT_NE(folderFiles(folder.path()), first);
+    ASSERT_NE(fixtures::readFolder(folder.path()), first);
 
     editor.undo();
-    EXPECT_EQ(folderFiles(folder.path()), first);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), first);
     EXPECT_EQ(state().log().back(), editing::kUndone);
     editor.undo();
-    EXPECT_EQ(folderFiles(folder.path()), pristine);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), pristine);
     fixtures::expectError([&] { editor.undo(); }, editing::kNothingToUndo, folder.path());
-    EXPECT_EQ(folderFiles(folder.path()), pristine);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), pristine);
 }
 
 TEST_F(Undo, AFileChangedSinceTheWriteIsNeverUndoneOver) {
@@ -64,9 +56,9 @@ TEST_F(Undo, AFileChangedSinceTheWriteIsNeverUndoneOver) {
     Bytes changed = fixtures::readFile(backup);
     changed[600] ^= 1;
     fixtures::writeFile(backup, changed);
-    const auto files = folderFiles(folder.path());
+    const auto files = fixtures::readFolder(folder.path());
     fixtures::expectError([&] { editor.undo(); }, editing::kUndoRefused, "vts_01_0.bup");
-    EXPECT_EQ(folderFiles(folder.path()), files);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), files);
 }
 
 TEST(UndoStore, KeepsTheLastFiftyRecordsOfEachDisc) {

@@ -21,15 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::Bytes;
 
-// Every file of a folder, by name; a link reads as its target.
-std::map<std::string, Bytes> folderFiles(const std::string& folder) {
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename()] = fixtures::readFile(entry.path());
-    }
-    return files;
-}
-
 void flipByte(const std::string& path, std::size_t at) {
     Bytes bytes = fixtures::readFile(path);
     bytes[at] ^= 0x5a;
@@ -83,9 +74,9 @@ class WriteGuard : public fixtures::EditorTest {
     std::string file(const std::string& name) const { return folder.file(name); }
 
     void expectRefused(const std::string& message, const std::string& named) {
-        const auto files = folderFiles(folder.path());
+        const auto files = fixtures::readFolder(folder.path());
         fixtures::expectError([&] { editor.write(); }, message, named);
-        EXPECT_EQ(folderFiles(folder.path()), files);
+        EXPECT_EQ(fixtures::readFolder(folder.path()), files);
     }
 
     bool logged(const std::string& line) const {
@@ -161,10 +152,10 @@ TEST_F(WriteGuard, LinksAndSecondNamesAreRefusedAndTheirTargetsKept) {
         build();
         for (const auto& entry : fs::directory_iterator(outside.path())) fs::remove(entry);
         c.make();
-        const auto targets = folderFiles(outside.path());
+        const auto targets = fixtures::readFolder(outside.path());
         scanAndEdit();
         expectRefused(c.message, c.named);
-        EXPECT_EQ(folderFiles(outside.path()), targets);
+        EXPECT_EQ(fixtures::readFolder(outside.path()), targets);
     }
 }
 
@@ -172,7 +163,7 @@ class Recovery : public WriteGuard {
   protected:
     void SetUp() override {
         build();
-        before = folderFiles(folder.path());
+        before = fixtures::readFolder(folder.path());
         restored = before;
         for (const char* name : {"vts_02_0.ifo", "vts_02_0.bup"}) restored[name][515] = 2;
     }
@@ -198,7 +189,7 @@ TEST_F(Recovery, TheNextScanPutsBackWhatACompleteJournalHolds) {
     scan(folder.path());
     EXPECT_TRUE(logged(editing::kInterruptedWriteUndone));
     EXPECT_FALSE(hasJournal());
-    EXPECT_EQ(folderFiles(folder.path()), restored);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), restored);
 }
 
 TEST_F(Recovery, ATornJournalIsRemovedAndNothingRestored) {
@@ -212,7 +203,7 @@ TEST_F(Recovery, ATornJournalIsRemovedAndNothingRestored) {
         scan(folder.path());
         EXPECT_FALSE(logged(editing::kInterruptedWriteUndone));
         EXPECT_FALSE(hasJournal());
-        EXPECT_EQ(folderFiles(folder.path()), before);
+        EXPECT_EQ(fixtures::readFolder(folder.path()), before);
     }
 }
 
@@ -222,10 +213,10 @@ TEST_F(Recovery, AJournalOfOtherFilesIsKeptAndNothingRestored) {
     fs::copy_file(file("vts_02_0.ifo"), file("copy"));
     fs::rename(file("copy"), file("vts_02_0.ifo"));
     fixtures::writeFile(journalPath(), bytes);
-    const auto files = folderFiles(folder.path());
+    const auto files = fixtures::readFolder(folder.path());
     fixtures::expectError([&] { scan(folder.path()); }, editing::kJournalOfOtherFiles,
                           ifo::kJournalName);
-    EXPECT_EQ(folderFiles(folder.path()), files);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), files);
 }
 
 TEST_F(Recovery, AWriteRestoresFirstThenFindsItsScanStale) {
@@ -233,7 +224,7 @@ TEST_F(Recovery, AWriteRestoresFirstThenFindsItsScanStale) {
     fixtures::writeFile(journalPath(), journal());
     fixtures::expectError([&] { editor.write(); }, editing::kRefuseStale, "vts_02_0.ifo");
     EXPECT_FALSE(hasJournal());
-    EXPECT_EQ(folderFiles(folder.path()), restored);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), restored);
 }
 
 }  // namespace

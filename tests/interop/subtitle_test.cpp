@@ -15,15 +15,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Files = std::map<std::string, fixtures::Bytes>;
-
-Files readFolder(const std::string& folder) {
-    Files files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = fixtures::readFile(entry.path().string());
-    }
-    return files;
-}
+using Files = fixtures::FolderFiles;
+using fixtures::readFolder;
 
 std::string run(const std::string& commandLine) {
     const fixtures::CommandResult result = fixtures::runCommand(commandLine);

@@ -18,7 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Files = std::map<std::string, fixtures::Bytes>;
+using Files = fixtures::FolderFiles;
+using fixtures::readFolder;
 
 const std::string kDiscs = TROVIK_REAL_DISCS;
 
@@ -71,14 +72,6 @@ std::string withAudioCount(const std::string& report, int set, int count) {
         result += line + "\n";
     }
     return result;
-}
-
-Files readFolder(const std::string& folder) {
-    Files files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = fixtures::readFile(entry.path().string());
-    }
-    return files;
 }
 
 // The title set whose streams the program shows: "titleSet" where the output has it, else
