@@ -10,9 +10,13 @@
 namespace fixtures {
 
 CommandResult runCommand(const std::string& commandLine) {
+    // LeakSanitizer cannot work under ptrace: a program traced by strace runs without it.
+    const std::string command =
+        commandLine.starts_with("strace ") ? "ASAN_OPTIONS=detect_leaks=0 " + commandLine
+                                           : commandLine;
     const TempFolder output;
     const std::string out = output.file("out"), err = output.file("err");
-    const int raw = std::system((commandLine + " >" + out + " 2>" + err).c_str());
+    const int raw = std::system((command + " >" + out + " 2>" + err).c_str());
     const auto text = [](const std::string& path) {
         const Bytes bytes = readFile(path);
         return std::string(bytes.begin(), bytes.end());
