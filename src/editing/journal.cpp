@@ -72,9 +72,7 @@ ifo::Bytes encodeJournal(const Journal& journal) {
     out.u32(static_cast<std::uint32_t>(journal.files.size()));
     for (const Journal::File& file : journal.files) {
         out.text(file.name);
-        out.u64(file.identity.device);
-        out.u64(file.identity.inode);
-        out.u64(file.identity.offset);
+        out.whichFile(file.identity);
     }
     out.u32(static_cast<std::uint32_t>(journal.patches.size()));
     for (const Journal::Patch& patch : journal.patches) {
@@ -92,9 +90,7 @@ std::optional<Journal> decodeJournal(const ifo::Bytes& bytes) {
     for (std::uint32_t i = 0; i < files && in.complete(); ++i) {
         Journal::File file;
         file.name = in.text();
-        file.identity.device = in.u64();
-        file.identity.inode = in.u64();
-        file.identity.offset = in.u64();
+        file.identity = in.whichFile();
         journal.files.push_back(std::move(file));
     }
     const std::uint32_t patches = in.u32();

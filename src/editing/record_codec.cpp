@@ -28,6 +28,12 @@ void RecordWriter::block(const ifo::Bytes& value) {
     bytes_.insert(bytes_.end(), value.begin(), value.end());
 }
 
+void RecordWriter::whichFile(const ifo::FileIdentity& identity) {
+    u64(identity.device);
+    u64(identity.inode);
+    u64(identity.offset);
+}
+
 ifo::Bytes RecordWriter::finish() const {
     RecordWriter out = *this;
     out.u64(fnv1a(bytes_.data(), bytes_.size()));
@@ -70,6 +76,14 @@ ifo::Bytes RecordReader::block() {
                      bytes_.begin() + static_cast<long>(at_ + size));
     at_ += size;
     return bytes;
+}
+
+ifo::FileIdentity RecordReader::whichFile() {
+    ifo::FileIdentity identity;
+    identity.device = u64();
+    identity.inode = u64();
+    identity.offset = u64();
+    return identity;
 }
 
 }  // namespace editing

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ifo/byte_file.h"
+#include "ifo/file_identity.h"
 
 namespace editing {
 
@@ -20,6 +21,8 @@ class RecordWriter {
     void u64(std::uint64_t value) { number(value, 8); }
     void text(const std::string& value);
     void block(const ifo::Bytes& value);
+    // Which file: device, inode and offset in its container (not its size or time).
+    void whichFile(const ifo::FileIdentity& identity);
     // The record with its checksum appended.
     ifo::Bytes finish() const;
 
@@ -39,6 +42,7 @@ class RecordReader {
     std::uint64_t u64() { return number(8); }
     std::string text();
     ifo::Bytes block();
+    ifo::FileIdentity whichFile();
     // True when every byte before the checksum was read.
     bool atEnd() const { return complete_ && at_ == end_; }
 

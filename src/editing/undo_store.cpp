@@ -27,9 +27,7 @@ ifo::Bytes encode(const UndoRecord& record) {
     out.u32(static_cast<std::uint32_t>(record.files.size()));
     for (const UndoRecord::File& file : record.files) {
         out.text(file.name);
-        out.u64(file.identity.device);
-        out.u64(file.identity.inode);
-        out.u64(file.identity.offset);
+        out.whichFile(file.identity);
         out.u64(file.contentHash);
         out.u64(file.beforeHash);
     }
@@ -51,9 +49,7 @@ std::optional<UndoRecord> decode(const ifo::Bytes& bytes) {
     for (std::uint32_t i = 0; i < files && in.complete(); ++i) {
         UndoRecord::File file;
         file.name = in.text();
-        file.identity.device = in.u64();
-        file.identity.inode = in.u64();
-        file.identity.offset = in.u64();
+        file.identity = in.whichFile();
         file.contentHash = in.u64();
         file.beforeHash = in.u64();
         record.files.push_back(std::move(file));

@@ -18,6 +18,7 @@
 #include "editing/scan.h"
 #include "ifo/image_source.h"
 #include "read_only_mount.h"
+#include "reader_output.h"
 #include "run_command.h"
 #include "temp_folder.h"
 
@@ -27,15 +28,8 @@ namespace fs = std::filesystem;
 
 const std::string kDiscs = TROVIK_REAL_DISCS;
 
-std::string run(const std::string& commandLine) {
-    const fixtures::CommandResult result = fixtures::runCommand(commandLine);
-    EXPECT_EQ(result.status, 0) << commandLine << "\n" << result.err;
-    return result.out;
-}
-
-std::string titleSets(const std::string& path) {
-    return run(std::string(TROVIK_TITLE_SETS) + " " + path);
-}
+using fixtures::titleSets;
+std::string run(const std::string& commandLine) { return fixtures::outputOf(commandLine); }
 
 struct Extent {
     std::uint64_t from;  // bytes

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "disc_builder.h"
+#include "reader_output.h"
 #include "run_command.h"
 #include "temp_folder.h"
 
@@ -23,16 +24,8 @@ using fixtures::readFolder;
 
 const std::string kDiscs = TROVIK_REAL_DISCS;
 
-std::string run(const std::string& commandLine) {
-    const fixtures::CommandResult result = fixtures::runCommand(commandLine);
-    EXPECT_EQ(result.status, 0) << commandLine << "\n" << result.err;
-    return result.out;
-}
-
-// libdvdread's account of the disc, as dvd_title_sets prints it.
-std::string titleSets(const std::string& path) {
-    return run(std::string(TROVIK_TITLE_SETS) + " " + path);
-}
+using fixtures::titleSets;
+std::string run(const std::string& commandLine) { return fixtures::outputOf(commandLine); }
 
 int number(const std::string& report, const std::string& pattern) {
     std::smatch match;
