@@ -22,61 +22,32 @@ void EditorState::changed() {
     if (onChange) onChange();
 }
 
-void EditorState::setListEnabled(int k, bool enabled) {
-    StreamList& target = lists_.at(k - 1);
-    if (target.enabled == enabled) return;
-    target.enabled = enabled;
-    changed();
-}
+void EditorState::setListEnabled(int k, bool enabled) { update(lists_.at(k - 1).enabled, enabled); }
 
 void EditorState::selectCode(int k, const std::string& code) {
     checkCode(code);
-    StreamList& target = lists_.at(k - 1);
-    if (target.code == code) return;
-    target.code = code;
-    changed();
+    update(lists_.at(k - 1).code, code);
 }
 
-void EditorState::selectPurpose(int k, int purpose) {
-    StreamList& target = lists_.at(k - 1);
-    if (target.purpose == purpose) return;
-    target.purpose = purpose;
-    changed();
-}
+void EditorState::selectPurpose(int k, int purpose) { update(lists_.at(k - 1).purpose, purpose); }
 
-void EditorState::loadList(int k, const StreamList& read) {
-    StreamList& target = lists_.at(k - 1);
-    if (target == read) return;
-    target = read;
-    changed();
-}
+void EditorState::loadList(int k, const StreamList& read) { update(lists_.at(k - 1), read); }
 
 void EditorState::selectSubtitleCode(int k, const std::string& code) {
     checkCode(code);
-    StreamList& target = subtitles_.at(k - 1);
-    if (target.code == code) return;
-    target.code = code;
-    changed();
+    update(subtitles_.at(k - 1).code, code);
 }
 
 void EditorState::selectSubtitlePurpose(int k, int purpose) {
-    StreamList& target = subtitles_.at(k - 1);
-    if (target.purpose == purpose) return;
-    target.purpose = purpose;
-    changed();
+    update(subtitles_.at(k - 1).purpose, purpose);
 }
 
 void EditorState::loadSubtitle(int k, const StreamList& read) {
-    StreamList& target = subtitles_.at(k - 1);
-    if (target == read) return;
-    target = read;
-    changed();
+    update(subtitles_.at(k - 1), read);
 }
 
 void EditorState::setSubtitleCountText(const std::string& text) {
-    if (subtitleCountText_ == text) return;
-    subtitleCountText_ = text;
-    changed();
+    update(subtitleCountText_, text);
 }
 
 void EditorState::setCountText(const std::string& text) {
@@ -100,34 +71,18 @@ void EditorState::appendLog(const std::string& line) {
     changed();
 }
 
-void EditorState::setMovieIfoFile(const std::string& name) {
-    if (movieIfoFile_ == name) return;
-    movieIfoFile_ = name;
-    changed();
-}
+void EditorState::setMovieIfoFile(const std::string& name) { update(movieIfoFile_, name); }
 
-void EditorState::setCurrentFolder(const std::string& folder) {
-    if (currentFolder_ == folder) return;
-    currentFolder_ = folder;
-    changed();
-}
+void EditorState::setCurrentFolder(const std::string& folder) { update(currentFolder_, folder); }
 
 void EditorState::setDisc(std::shared_ptr<const ScannedDisc> disc) {
     disc_ = std::move(disc);
     changed();
 }
 
-void EditorState::setTitleSet(int number) {
-    if (titleSet_ == number) return;
-    titleSet_ = number;
-    changed();
-}
+void EditorState::setTitleSet(int number) { update(titleSet_, number); }
 
-void EditorState::setScanComplete(bool complete) {
-    if (scanComplete_ == complete) return;
-    scanComplete_ = complete;
-    changed();
-}
+void EditorState::setScanComplete(bool complete) { update(scanComplete_, complete); }
 
 void EditorState::resetLists() {
     for (int k = 1; k <= kLists; ++k) loadList(k, {});

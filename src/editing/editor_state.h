@@ -90,6 +90,13 @@ class EditorState {
 
   private:
     void changed();
+    // Sets `field` and raises onChange, when `value` differs from what it holds.
+    template <typename Value>
+    void update(Value& field, const Value& value) {
+        if (field == value) return;
+        field = value;
+        changed();
+    }
 
     std::array<StreamList, kLists> lists_{};
     std::array<StreamList, kSubtitleLists> subtitles_{};
