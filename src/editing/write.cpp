@@ -127,13 +127,9 @@ std::optional<int> subtitleCount(const EditorState& state, int declared, int ava
     return count;
 }
 
-int availableStreams(const std::array<StreamList, EditorState::kLists>& lists) {
-    int available = 0;
-    for (const StreamList& list : lists) available += list.available;
-    return available;
-}
-
-int availableSubtitles(const std::array<StreamList, EditorState::kSubtitleLists>& lists) {
+// How many of the streams some program chain of the title set may play.
+template <typename Lists>
+int availableStreams(const Lists& lists) {
     int available = 0;
     for (const StreamList& list : lists) available += list.available;
     return available;
@@ -169,7 +165,7 @@ std::vector<Patch> planWrite(const EditorState& state, const WriteInput& input) 
     const ifo::CheckedBytes vts = out.file(kTitleSet);
     const std::vector<ifo::ProgramChain> chains = ifo::programChains(vts);
     const std::optional<int> subtitles = subtitleCount(state, vts.u16(ifo::kVtsSubpictureCount),
-                                                       availableSubtitles(state.subtitles()));
+                                                       availableStreams(state.subtitles()));
     const std::uint64_t record = ifo::attributeRecord(out.file(kVmg), state.titleSet());
     // A short record holds fewer subpicture entries; the bytes past it are the next record's.
     const std::uint64_t recordEnd =
