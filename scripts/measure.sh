@@ -21,18 +21,20 @@ disc=build/real-discs/three-sets/VIDEO_TS
 cli=build/bin/trovik-cli
 
 # Two C++ hello-worlds show what a process start costs with the shared and with a static C++
-# runtime, the floor trovik-cli's own start stands on.
+# runtime, and an empty static C program the floor that no program started here goes below.
 hello=$(mktemp -d)
 trap 'rm -rf "$hello"' EXIT
 echo '#include <iostream>
 int main() { std::cout << "hello\n"; }' >"$hello/hello.cpp"
 c++ -O2 -o "$hello/dynamic" "$hello/hello.cpp"
 c++ -O2 -static -o "$hello/static" "$hello/hello.cpp"
+echo 'int main(void) { return 0; }' >"$hello/empty.c"
+cc -O2 -static -o "$hello/empty" "$hello/empty.c"
 
 # The commands take turns in blocks of runs, so that a change of the machine's load falls on
 # all of them alike; each total is the sum of its blocks.
-names=(trovik lsdvd hello_dynamic hello_static)
-commands=("$cli $disc" "lsdvd -a $disc" "$hello/dynamic" "$hello/static")
+names=(trovik lsdvd hello_dynamic hello_static empty_static)
+commands=("$cli $disc" "lsdvd -a $disc" "$hello/dynamic" "$hello/static" "$hello/empty")
 declare -A total
 for name in "${names[@]}"; do total[$name]=0; done
 blocks=10
@@ -52,8 +54,14 @@ ratio() { echo "${total[$1]} / ${total[lsdvd]}" | bc -l; }
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
 printf 'trovik-cli scan: %.2f ms per run; lsdvd -a: %.2f ms per run; ratio %.2f\n' \
     "$(per_run trovik)" "$(per_run lsdvd)" "$(ratio trovik)"
-printf 'C++ hello-world against lsdvd -a: shared runtime %.2f, static %.2f\n' \
-    "$(ratio hello_dynamic)" "$(ratio hello_static)"
+printf 'C++ hello-world against lsdvd -a: shared runtime %.2f, static %.2f; empty static C program %.2f\n' \
+    "$(ratio hello_dynamic)" "$(ratio hello_static)" "$(ratio empty_static)"
+
+# A process start here is mostly page faults (each one a trip through the hypervisor on a
+# virtual machine), so their counts show what the times are made of.
+faults() { /usr/bin/time -f %R "$@" 2>&1 >/dev/null | tail -n 1; }
+echo "Minor page faults: trovik-cli $(faults "$cli" "$disc"), lsdvd -a $(faults lsdvd -a "$disc")," \
+    "static hello-world $(faults "$hello/static"), empty static C program $(faults "$hello/empty")"
 
 # The scan's own file steps: the calls that name or use a file of the disc folder.
 trace=$(mktemp)

@@ -127,7 +127,7 @@ void loadTitleSet(EditorState& state, int number) {
     const ScannedTitleSet* set = disc ? disc->titleSet(number) : nullptr;
     if (!set) throw ifo::Error(kNoSuchTitleSet + std::to_string(number));
     const ifo::CheckedBytes vts(set->ifo.bytes, disc->source.displayPath(set->ifo.name));
-    // The backup is identified when its title set is first loaded, not for every title set.
+    // A backup is identified when its title set is first loaded, not for every title set.
     if (!set->backup) {
         auto identified = std::make_shared<ScannedDisc>(*disc);
         for (ScannedTitleSet& s : identified->titleSets) {
@@ -229,6 +229,8 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     state.appendLog("VTS сет с фильмом: " + movie.substr(4, 2));
 
     const int number = disc->movie;
+    // Identified before the disc is shared, so that loading the movie copies none of its bytes.
+    longest->backup = disc->source.identity(ifo::backupName(movie));
     state.setDisc(std::move(disc));
     loadTitleSet(state, number);
     state.setScanComplete(true);

@@ -15,6 +15,9 @@ TApplication::TApplication(int& argc, char** argv)
       title_(QString::fromStdString(applicationTitle(argc > 0 ? argv[0] : ""))) {
     // The main window decides when the program ends (its close and "Выход").
     setQuitOnLastWindowClosed(false);
+    // The windows' own sans serif from the start: otherwise the first controls made (the log's
+    // text document among them) load the platform's default font too, only to be given this one.
+    setFont(sansFont(11));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
