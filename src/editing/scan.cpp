@@ -120,6 +120,13 @@ StreamList readStream(const ifo::CheckedBytes& vts, std::uint64_t entry, int siz
     return read;
 }
 
+// A stream beyond the stored count: nothing of it is read but whether a chain may play it.
+StreamList unreadStream(bool available) {
+    StreamList list;
+    list.available = available;
+    return list;
+}
+
 }  // namespace
 
 void loadTitleSet(EditorState& state, int number) {
@@ -149,7 +156,7 @@ void loadTitleSet(EditorState& state, int number) {
         StreamList read = readStream(vts, ifo::vtsAudioEntry(k), ifo::kAudioEntrySize,
                                      audio[static_cast<std::size_t>(k - 1)]);
         // Streams beyond the stored count are not read; their lists stay disabled.
-        if (k > streams) read = StreamList{.available = read.available};
+        if (k > streams) read = unreadStream(read.available);
         state.loadList(k, read);
     }
 
@@ -162,7 +169,7 @@ void loadTitleSet(EditorState& state, int number) {
         StreamList read = readStream(vts, ifo::vtsSubpictureEntry(k), ifo::kSubpictureEntrySize,
                                      shown[static_cast<std::size_t>(k - 1)]);
         read.enabled = k <= subtitles;
-        if (k > subtitles) read = StreamList{.available = read.available};
+        if (k > subtitles) read = unreadStream(read.available);
         state.loadSubtitle(k, read);
     }
     state.setSubtitleCountText(std::to_string(subtitles));

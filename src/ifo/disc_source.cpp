@@ -37,7 +37,8 @@ DiscSource DiscSource::folder(const std::string& path) {
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
-        if (name != "." && name != "..") source.entries_.push_back({name, joinPath(path, name)});
+        if (name != "." && name != "..")
+            source.entries_.push_back({name, joinPath(path, name), 0, std::nullopt});
         errno = 0;
     }
     if (errno != 0) throw IoError::fromErrno(errno, path);

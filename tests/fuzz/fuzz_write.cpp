@@ -16,8 +16,6 @@ namespace {
 
 const char* const kCountTexts[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "", "x", "12"};
 
-std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
 std::uint64_t bigEndian(const fixtures::Bytes& bytes, std::uint64_t at, int count) {
     std::uint64_t value = 0;
     for (int i = 0; i < count; ++i) value = value << 8 | bytes.at(at + i);
