@@ -166,6 +166,25 @@ TEST(Image, PlayersAndTheLogSeeTheImage) {
     EXPECT_EQ(run(std::string(TROVIK_NAV) + " " + copy.image() + " 2"), "0 ru\n1 en\n");
 }
 
+// A static program that loaded a shared object would run it on a C library of its own, beside
+// the one linked in. With a libdvdcss on the library path, trovik-cli edits an image and loads
+// nothing. (The sanitizer builds link trovik-cli dynamically; there it may load libdvdcss.)
+TEST(Image, StaticCliLoadsNoSharedObjectFromTheLibraryPath) {
+    const fixtures::CommandResult linkage = fixtures::runCommand("ldd " TROVIK_CLI);
+    if ((linkage.out + linkage.err).find("not a dynamic executable") == std::string::npos) {
+        GTEST_SKIP() << "trovik-cli is linked dynamically in this build";
+    }
+    const ImageCopy copy("three-sets");
+    fixtures::TempFolder marks;
+    const std::string mark = marks.file("loaded");
+    const fixtures::CommandResult edited = fixtures::runCommand(
+        "LD_LIBRARY_PATH=" TROVIK_FAKE_DVDCSS_DIR " TROVIK_FAKE_DVDCSS_MARK=" + mark + " " +
+        TROVIK_CLI + " " + copy.image() + " --lang 1=ru --write");
+    ASSERT_EQ(edited.status, 0) << edited.err;
+    EXPECT_FALSE(fs::exists(mark)) << "trovik-cli loaded the libdvdcss on its library path";
+    EXPECT_EQ(run(std::string(TROVIK_NAV) + " " + copy.image() + " 2").rfind("0 ru\n", 0), 0u);
+}
+
 // The desktop program's flow on one image: a write to another title set after the first write,
 // in the same window, finds the image as it left it.
 TEST(Image, SecondWriteToAnotherTitleSet) {
