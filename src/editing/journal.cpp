@@ -8,6 +8,7 @@
 
 #include "editing/record_codec.h"
 #include "editing/write_session.h"
+#include "ifo/folder_sync.h"
 #include "ifo/io_error.h"
 
 namespace editing {
@@ -15,23 +16,6 @@ namespace editing {
 namespace {
 
 const std::string kMagic = "TROVIK-JOURNAL-1\n";
-
-// Without the trailing slash, so that an error names the folder as the user knows it.
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void syncFolder(const std::string& path) {
-    const std::string folder = folderOf(path);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw ifo::IoError::fromErrno(errno, folder);
-    const int synced = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (synced != 0) throw ifo::IoError::fromErrno(error, folder);
-}
 
 void writeAll(int fd, const ifo::Bytes& bytes, const std::string& path) {
     std::size_t done = 0;
@@ -125,7 +109,7 @@ void writeJournal(const std::string& path, const Journal& journal) {
     // A journal left behind by a write that did not happen would put its bytes back over
     // whatever changes the files later, at the next scan.
     try {
-        syncFolder(path);
+        ifo::syncFolderOf(path);
     } catch (const ifo::IoError&) {
         ::unlink(path.c_str());
         throw;
@@ -139,7 +123,7 @@ void removeJournal(const std::string& path) {
     // brings the journal back and the next scan puts back the files as they were: whole
     // either way, so a failing flush of the folder is no failure of the write.
     try {
-        syncFolder(path);
+        ifo::syncFolderOf(path);
     } catch (const ifo::IoError&) {
     }
 }

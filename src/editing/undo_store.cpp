@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "editing/record_codec.h"
+#include "ifo/folder_sync.h"
 #include "ifo/io_error.h"
 
 namespace editing {
@@ -98,6 +99,8 @@ void writeDurably(const fs::path& path, const ifo::Bytes& bytes) {
         ::unlink(temporary.c_str());
         throw ifo::IoError::fromErrno(written ? errno : error, path);
     }
+    // The record's name in its folder must outlive a crash as well as its bytes.
+    ifo::syncFolderOf(path.string());
 }
 
 }  // namespace
