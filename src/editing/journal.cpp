@@ -8,7 +8,7 @@
 
 #include "editing/record_codec.h"
 #include "editing/write_session.h"
-#include "ifo/folder_sync.h"
+#include "ifo/durable_file.h"
 #include "ifo/io_error.h"
 
 namespace editing {
@@ -16,17 +16,6 @@ namespace editing {
 namespace {
 
 const std::string kMagic = "TROVIK-JOURNAL-1\n";
-
-void writeAll(int fd, const ifo::Bytes& bytes, const std::string& path) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) throw ifo::IoError::fromErrno(errno, path);
-        if (put == 0) throw ifo::IoError(ifo::RuntimeError::kDiskFull, path);
-        done += static_cast<std::size_t>(put);
-    }
-}
 
 std::optional<ifo::Bytes> readJournalFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -94,7 +83,7 @@ void writeJournal(const std::string& path, const Journal& journal) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) throw ifo::IoError::fromErrno(errno, path);
     try {
-        writeAll(fd, encodeJournal(journal), path);
+        ifo::writeAll(fd, encodeJournal(journal), path);
         if (::fsync(fd) != 0) throw ifo::IoError::fromErrno(errno, path);
     } catch (...) {
         ::close(fd);

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "editing/record_codec.h"
-#include "ifo/folder_sync.h"
+#include "ifo/durable_file.h"
 #include "ifo/io_error.h"
 
 namespace editing {
@@ -90,14 +90,19 @@ void writeDurably(const fs::path& path, const ifo::Bytes& bytes) {
     const fs::path temporary = path.string() + ".new";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw ifo::IoError::fromErrno(errno, temporary);
-    const bool written =
-        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-        ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    try {
+        ifo::writeAll(fd, bytes, path);
+        if (::fsync(fd) != 0) throw ifo::IoError::fromErrno(errno, path);
+    } catch (...) {
+        ::close(fd);
         ::unlink(temporary.c_str());
-        throw ifo::IoError::fromErrno(written ? errno : error, path);
+        throw;
+    }
+    ::close(fd);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw ifo::IoError::fromErrno(error, path);
     }
     // The record's name in its folder must outlive a crash as well as its bytes.
     ifo::syncFolderOf(path.string());

@@ -1,4 +1,4 @@
-#include "ifo/folder_sync.h"
+#include "ifo/durable_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +19,17 @@ std::string folderOf(const std::string& path) {
 }
 
 }  // namespace
+
+void writeAll(int fd, const Bytes& bytes, const std::string& path) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) throw IoError::fromErrno(errno, path);
+        if (put == 0) throw IoError(RuntimeError::kDiskFull, path);
+        done += static_cast<std::size_t>(put);
+    }
+}
 
 void syncFolderOf(const std::string& path) {
     const std::string folder = folderOf(path);
