@@ -9,8 +9,8 @@
 #include "cli/report.h"
 #include "editing/editor.h"
 #include "editing/error_text.h"
-#include "editing/languages.h"
-#include "editing/purposes.h"
+#include "catalog/languages.h"
+#include "catalog/purposes.h"
 #include "ifo/error.h"
 
 namespace cli {
@@ -56,7 +56,7 @@ struct CodeChoice {
 CodeChoice parseCode(const std::string& option, const std::string& text, int lists) {
     auto [k, code] = splitChoice(option, text, lists);
     if (code == "none") return {k, ""};
-    if (!editing::isLanguageCode(code)) {
+    if (!catalog::isLanguageCode(code)) {
         throw UsageError(option + " " + text + ": not a two-letter ISO 639-1 language code");
     }
     return {k, code};
@@ -68,12 +68,12 @@ struct PurposeChoice {
 };
 
 PurposeChoice parsePurpose(const std::string& option, const std::string& text, int lists,
-                           const std::vector<editing::Purpose>& purposes) {
+                           const std::vector<catalog::Purpose>& purposes) {
     const auto [k, word] = splitChoice(option, text, lists);
-    const editing::Purpose* purpose = editing::findPurpose(purposes, word);
+    const catalog::Purpose* purpose = catalog::findPurpose(purposes, word);
     if (!purpose) {
         std::string words;
-        for (const editing::Purpose& p : purposes) words += (words.empty() ? "" : "|") + p.word;
+        for (const catalog::Purpose& p : purposes) words += (words.empty() ? "" : "|") + p.word;
         throw UsageError(option + " " + text + ": the purpose must be one of " + words);
     }
     return {k, purpose->value};
@@ -198,11 +198,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         }
         for (const std::string& text : audioPurposes) {
             options.audioPurposes.push_back(
-                parsePurpose("--audio-purpose", text, 8, editing::audioPurposes()));
+                parsePurpose("--audio-purpose", text, 8, catalog::audioPurposes()));
         }
         for (const std::string& text : subtitlePurposes) {
             options.subtitlePurposes.push_back(
-                parsePurpose("--sub-purpose", text, 32, editing::subtitlePurposes()));
+                parsePurpose("--sub-purpose", text, 32, catalog::subtitlePurposes()));
         }
         if (options.titleSet && (*options.titleSet < 1 || *options.titleSet > 99)) {
             throw UsageError("--title-set: N must be a title set number from 1 to 99");

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editing/languages.h"
-#include "editing/purposes.h"
+#include "catalog/languages.h"
+#include "catalog/purposes.h"
 
 namespace cli {
 
@@ -16,12 +16,12 @@ json codeOrNull(const std::string& code) { return code.empty() ? json(nullptr) :
 // The desktop program's list item for a code: its index in the language catalogue, or null
 // for a code outside it.
 json itemOf(const std::string& code) {
-    const int index = editing::languageItemIndex(code);
+    const int index = catalog::languageItemIndex(code);
     return index < 0 ? json(nullptr) : json(index);
 }
 
-std::string purposeWord(const std::vector<editing::Purpose>& purposes, int value) {
-    const editing::Purpose* purpose = editing::findPurpose(purposes, value);
+std::string purposeWord(const std::vector<catalog::Purpose>& purposes, int value) {
+    const catalog::Purpose* purpose = catalog::findPurpose(purposes, value);
     return purpose ? purpose->word : std::to_string(value);
 }
 
@@ -45,7 +45,7 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     for (int k = 1; k <= editing::EditorState::kLists; ++k) {
         const editing::StreamList& list = state.list(k);
         // Names beyond the leading items load the catalogue, so only when a list holds one.
-        out << "Аудио дорожка № " << k << ", язык: " << editing::languageText(list.code)
+        out << "Аудио дорожка № " << k << ", язык: " << catalog::languageText(list.code)
             << ", на диске: " << (list.readCode.empty() ? "не задан" : list.readCode)
             << (list.enabled ? "" : " (недоступна)") << '\n';
     }
@@ -53,7 +53,7 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     for (int k = 1; k <= editing::EditorState::kSubtitleLists; ++k) {
         const editing::StreamList& list = state.subtitle(k);
         if (!list.enabled) continue;
-        out << "Субтитры № " << k << ", язык: " << editing::languageText(list.code)
+        out << "Субтитры № " << k << ", язык: " << catalog::languageText(list.code)
             << ", на диске: " << (list.readCode.empty() ? "не задан" : list.readCode) << '\n';
     }
     out << "Количество дорожек субтитров: " << state.subtitleCountText() << '\n';
@@ -68,14 +68,14 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
                          {"item", itemOf(list.code)},
                          {"code", codeOrNull(list.readCode)},
                          {"chosenCode", codeOrNull(list.code)},
-                         {"purpose", purposeWord(editing::audioPurposes(), list.purpose)}});
+                         {"purpose", purposeWord(catalog::audioPurposes(), list.purpose)}});
     }
     json subtitles = json::array();
     for (const editing::StreamList& list : state.subtitles()) {
         subtitles.push_back({{"enabled", list.enabled},
                              {"code", codeOrNull(list.readCode)},
                              {"chosenCode", codeOrNull(list.code)},
-                             {"purpose", purposeWord(editing::subtitlePurposes(), list.purpose)}});
+                             {"purpose", purposeWord(catalog::subtitlePurposes(), list.purpose)}});
     }
     const json report = {
         {"log", state.log()},

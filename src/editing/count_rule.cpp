@@ -1,14 +1,14 @@
 #include "editing/count_rule.h"
 
-#include "editing/conversions.h"
+#include "catalog/conversions.h"
 
 namespace editing {
 
 void applyCountRule(EditorState& state, const MessageHook& showMessage) {
     int count;
     try {
-        count = StrToInt(state.countText());
-    } catch (const ConversionError&) {
+        count = catalog::StrToInt(state.countText());
+    } catch (const catalog::ConversionError&) {
         if (showMessage) showMessage(kCountPrompt);
         return;
     }

@@ -1,14 +1,14 @@
 #include "editing/disc.h"
 
-#include "editing/conversions.h"
+#include "catalog/conversions.h"
 
 namespace editing {
 
 std::string PlayTime::text() const {
     // A BCD byte shows as its two digits; the leading zero of the hours is dropped.
-    std::string hoursText = byteToHex(hours);
+    std::string hoursText = catalog::byteToHex(hours);
     if (hoursText[0] == '0') hoursText.erase(0, 1);
-    return hoursText + ":" + byteToHex(minutes) + ":" + byteToHex(seconds);
+    return hoursText + ":" + catalog::byteToHex(minutes) + ":" + catalog::byteToHex(seconds);
 }
 
 const ScannedTitleSet* ScannedDisc::titleSet(int number) const {

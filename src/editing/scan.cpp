@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <tuple>
 
-#include "editing/conversions.h"
-#include "editing/journal.h"
+#include "catalog/conversions.h"
+#include "txn/recovery.h"
+#include "txn/journal.h"
 #include "ifo/byte_file.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/error.h"
@@ -75,8 +76,8 @@ void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& p
     }
     char number[3];
     std::snprintf(number, sizeof number, "%02d", set.number);
-    const std::string hours = byteToHex(set.longest.hours);
-    const std::string minutes = byteToHex(set.longest.minutes);
+    const std::string hours = catalog::byteToHex(set.longest.hours);
+    const std::string minutes = catalog::byteToHex(set.longest.minutes);
     state.appendLog("Длительность VTS set " + std::string(number) + " = " + hours + " ч, " +
                     minutes + " м");
     // Deliberate: the time's bytes are BCD, whose hexadecimal digits are the decimal ones
@@ -84,8 +85,8 @@ void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& p
     // rather than decoding the bytes, makes a byte that is no BCD (0x1A) appear in the log as
     // stored and stop the scan with the conversion's message ("'1A05' is not a valid integer
     // value") instead of ranking the title set by a made-up time.
-    set.longestRank = static_cast<std::uint32_t>(StrToInt(hours + minutes, path) * 100 +
-                                                 StrToInt(byteToHex(set.longest.seconds), path));
+    set.longestRank = static_cast<std::uint32_t>(catalog::StrToInt(hours + minutes, path) * 100 +
+                                                 catalog::StrToInt(catalog::byteToHex(set.longest.seconds), path));
 }
 
 // The highest stream number (1 … streams) that some program chain marks available, by the
@@ -197,7 +198,7 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     }
     state.appendLog(disc->source.path());
     state.setCurrentFolder(disc->source.path());
-    if (recoverInterruptedWrite(disc->source)) state.appendLog(kInterruptedWriteUndone);
+    if (txn::recoverInterruptedWrite(disc->source)) state.appendLog(txn::kInterruptedWriteUndone);
 
     disc->vmg = readFirst(disc->source, ifo::kVmgIfo);
     disc->vmgBackup = disc->source.identity(ifo::kVmgBup);

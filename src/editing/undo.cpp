@@ -1,8 +1,9 @@
 #include "editing/undo.h"
 
-#include "editing/record_codec.h"
-#include "editing/refusal.h"
-#include "editing/undo_store.h"
+#include "txn/recovery.h"
+#include "txn/record_codec.h"
+#include "txn/refusal.h"
+#include "txn/undo_store.h"
 #include "editing/write.h"
 
 namespace editing {
@@ -11,12 +12,12 @@ namespace {
 
 // Whether every file of the session holds what `hash` of its record says.
 template <typename Hash>
-bool filesHold(WriteSession& session, const UndoRecord& record, Hash hash,
+bool filesHold(txn::WriteSession& session, const txn::UndoRecord& record, Hash hash,
                std::size_t* firstOther = nullptr) {
     for (std::size_t f = 0; f < session.count(); ++f) {
         const ifo::Bytes& bytes = session.contents(f);
         if (!session.file(f).identity().sameFile(record.files[f].identity) ||
-            fnv1a(bytes.data(), bytes.size()) != hash(record.files[f])) {
+            txn::fnv1a(bytes.data(), bytes.size()) != hash(record.files[f])) {
             if (firstOther) *firstOther = f;
             return false;
         }
@@ -27,18 +28,18 @@ bool filesHold(WriteSession& session, const UndoRecord& record, Hash hash,
 }  // namespace
 
 void undoLastWrite(const EditorState& state) {
-    if (!state.disc()) throw WriteRefused(kRefuseNoMovie);
+    if (!state.disc()) throw txn::WriteRefused(kRefuseNoMovie);
     const ifo::DiscSource source = ifo::DiscSource::open(state.disc()->source.path());
-    const UndoStore store;
-    const DiscLock lock = DiscLock::take(source);
-    recoverInterruptedWrite(source, &lock);
+    const txn::UndoStore store;
+    const txn::DiscLock lock = txn::DiscLock::take(source);
+    txn::recoverInterruptedWrite(source, &lock);
     for (;;) {
-        const auto found = store.last(UndoStore::canonicalFolder(source.path()));
-        if (!found) throw WriteRefused(kNothingToUndo, source.path());
-        const UndoRecord& record = found->second;
+        const auto found = store.last(txn::UndoStore::canonicalFolder(source.path()));
+        if (!found) throw txn::WriteRefused(kNothingToUndo, source.path());
+        const txn::UndoRecord& record = found->second;
         std::vector<std::string> names;
-        for (const UndoRecord::File& file : record.files) names.push_back(file.name);
-        WriteSession session = WriteSession::open(source, names, lock);
+        for (const txn::UndoRecord::File& file : record.files) names.push_back(file.name);
+        txn::WriteSession session = txn::WriteSession::open(source, names, lock);
         std::size_t changed = 0;
         if (!filesHold(
                 session, record, [](const auto& f) { return f.contentHash; }, &changed)) {
@@ -47,9 +48,9 @@ void undoLastWrite(const EditorState& state) {
                 store.remove(found->first);
                 continue;
             }
-            throw WriteRefused(kUndoRefused, session.file(changed).path());
+            throw txn::WriteRefused(kUndoRefused, session.file(changed).path());
         }
-        std::vector<Patch> patches;
+        std::vector<txn::Patch> patches;
         for (auto change = record.changes.rbegin(); change != record.changes.rend(); ++change) {
             patches.push_back({change->file, change->position, change->before});
         }

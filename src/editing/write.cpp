@@ -4,8 +4,9 @@
 #include <limits>
 #include <utility>
 
-#include "editing/conversions.h"
-#include "editing/undo_store.h"
+#include "catalog/conversions.h"
+#include "txn/recovery.h"
+#include "txn/undo_store.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
@@ -47,11 +48,11 @@ class Recorder {
             {static_cast<std::uint8_t>(letters[0]), static_cast<std::uint8_t>(letters[1])});
     }
 
-    std::vector<Patch> take() { return std::move(patches_); }
+    std::vector<txn::Patch> take() { return std::move(patches_); }
 
   private:
     const WriteInput& input_;
-    std::vector<Patch> patches_;
+    std::vector<txn::Patch> patches_;
 };
 
 // One stream table as the write changes it: where its entries and count lie in a file.
@@ -119,10 +120,10 @@ std::optional<int> subtitleCount(const EditorState& state, int declared, int ava
         edited |= list.purpose != list.readPurpose;
     }
     if (!edited) return std::nullopt;
-    const int count = StrToInt(state.subtitleCountText());
+    const int count = catalog::StrToInt(state.subtitleCountText());
     if (count < 0 || count > EditorState::kSubtitleLists ||
         (count > declared && count > available)) {
-        throw WriteRefused(kRefuseSubtitleCount);
+        throw txn::WriteRefused(kRefuseSubtitleCount);
     }
     return count;
 }
@@ -140,26 +141,26 @@ int availableStreams(const Lists& lists) {
 int checkedStreamCount(const EditorState& state) {
     if (state.movieIfoFile().empty() || !state.scanComplete() || !state.disc() ||
         !state.disc()->titleSet(state.titleSet())) {
-        throw WriteRefused(kRefuseNoMovie);
+        throw txn::WriteRefused(kRefuseNoMovie);
     }
-    const int count = StrToInt(state.countText());
-    if (count < 1 || count > EditorState::kLists) throw WriteRefused(kRefuseCount);
+    const int count = catalog::StrToInt(state.countText());
+    if (count < 1 || count > EditorState::kLists) throw txn::WriteRefused(kRefuseCount);
     for (int k = 1; k <= EditorState::kLists; ++k) {
         if (state.list(k).enabled != (k <= count)) {
-            throw WriteRefused(kRefuseLists + std::to_string(count));
+            throw txn::WriteRefused(kRefuseLists + std::to_string(count));
         }
     }
     const ScannedTitleSet& set = *state.disc()->titleSet(state.titleSet());
     const int available = availableStreams(state.lists());
     if (count > set.declaredAudio && count > available) {
-        throw WriteRefused(
+        throw txn::WriteRefused(
             kRefuseBeyondPlayed + std::to_string(std::max(set.declaredAudio, available)),
             state.disc()->source.displayPath(set.ifo.name));
     }
     return count;
 }
 
-std::vector<Patch> planWrite(const EditorState& state, const WriteInput& input) {
+std::vector<txn::Patch> planWrite(const EditorState& state, const WriteInput& input) {
     const int count = checkedStreamCount(state);
     Recorder out(input);
     const ifo::CheckedBytes vts = out.file(kTitleSet);
@@ -208,26 +209,26 @@ void writeChanges(EditorState& state) {
     const ScannedTitleSet& set = *scanned.titleSet(state.titleSet());
     const ifo::DiscSource source = ifo::DiscSource::open(scanned.source.path());
 
-    const DiscLock lock = DiscLock::take(source);
-    recoverInterruptedWrite(source, &lock);
+    const txn::DiscLock lock = txn::DiscLock::take(source);
+    txn::recoverInterruptedWrite(source, &lock);
     const std::vector<std::string> names = {set.ifo.name,
                                             ifo::backupName(ifo::titleSetIfoName(set.number)),
                                             scanned.vmg.name, ifo::kVmgBup};
-    WriteSession session = WriteSession::open(source, names, lock);
+    txn::WriteSession session = txn::WriteSession::open(source, names, lock);
 
     // The files must be the ones the scan read, as it read them.
     const std::array<std::optional<ifo::FileIdentity>, kWriteFiles> scannedIdentities = {
         set.ifo.identity, set.backup, scanned.vmg.identity, scanned.vmgBackup};
     for (std::size_t f = 0; f < kWriteFiles; ++f) {
         if (scannedIdentities[f] != session.file(f).identity()) {
-            throw WriteRefused(kRefuseStale, session.file(f).path());
+            throw txn::WriteRefused(kRefuseStale, session.file(f).path());
         }
     }
     if (session.contents(kTitleSet) != set.ifo.bytes) {
-        throw WriteRefused(kRefuseStale, session.file(kTitleSet).path());
+        throw txn::WriteRefused(kRefuseStale, session.file(kTitleSet).path());
     }
     if (session.contents(kVmg) != scanned.vmg.bytes) {
-        throw WriteRefused(kRefuseStale, session.file(kVmg).path());
+        throw txn::WriteRefused(kRefuseStale, session.file(kVmg).path());
     }
 
     WriteInput input;
@@ -235,8 +236,8 @@ void writeChanges(EditorState& state) {
         input.contents[f] = &session.contents(f);
         input.paths[f] = session.file(f).path();
     }
-    const std::vector<Patch> patches = planWrite(state, input);
-    const std::vector<Journal::Patch> replaced = session.apply(patches, source.journalPath());
+    const std::vector<txn::Patch> patches = planWrite(state, input);
+    const std::vector<txn::Journal::Patch> replaced = session.apply(patches, source.journalPath());
 
     // The disc as written, so that a second write in the same window is not taken for a stale one.
     auto written = std::make_shared<ScannedDisc>(scanned);
@@ -257,9 +258,9 @@ void writeChanges(EditorState& state) {
     state.setDisc(std::move(written));
 
     try {
-        UndoStore().save(undoRecordOf(source, session, patches, replaced));
+        txn::UndoStore().save(txn::undoRecordOf(source, session, patches, replaced));
     } catch (const std::exception& e) {
-        state.appendLog(kUndoNotKept + e.what());
+        state.appendLog(txn::kUndoNotKept + e.what());
     }
 }
 

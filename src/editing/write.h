@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "editing/editor_state.h"
-#include "editing/refusal.h"
-#include "editing/write_session.h"
+#include "txn/refusal.h"
+#include "txn/write_session.h"
 
 namespace editing {
 
@@ -42,8 +42,8 @@ struct WriteInput {
 int checkedStreamCount(const EditorState& state);
 
 // Every patch of the write, in the order applied, each checked to lie inside its file.
-// Writes nothing. Throws WriteRefused or ConversionError.
-std::vector<Patch> planWrite(const EditorState& state, const WriteInput& input);
+// Writes nothing. Throws txn::WriteRefused or catalog::ConversionError.
+std::vector<txn::Patch> planWrite(const EditorState& state, const WriteInput& input);
 
 // The write button: stores the lists' languages, purposes and the stream counts in the four
 // files, through the journal, and keeps an undo record. Afterwards the state holds the disc

@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "editing/languages.h"
+#include "catalog/languages.h"
 
 namespace gui {
 
@@ -16,7 +16,7 @@ QString fromCore(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void addItem(QComboBox* combo, const editing::LanguageEntry& item) {
+void addItem(QComboBox* combo, const catalog::LanguageEntry& item) {
     combo->addItem(fromCore(item.text), fromCore(item.code));
 }
 
@@ -50,14 +50,14 @@ class FillOnFirstUse : public QObject {
 }  // namespace
 
 void makeLanguageList(QComboBox* combo) {
-    for (const editing::LanguageEntry& item : editing::leadingLanguageItems()) addItem(combo, item);
+    for (const catalog::LanguageEntry& item : catalog::leadingLanguageItems()) addItem(combo, item);
     combo->installEventFilter(new FillOnFirstUse(combo));
 }
 
 void fillLanguageList(QComboBox* combo) {
     if (combo->property(kFilledProperty).toBool()) return;
-    const auto& items = editing::languageItems();
-    for (std::size_t i = editing::leadingLanguageItems().size(); i < items.size(); ++i) {
+    const auto& items = catalog::languageItems();
+    for (std::size_t i = catalog::leadingLanguageItems().size(); i < items.size(); ++i) {
         addItem(combo, items[i]);
     }
     combo->setProperty(kFilledProperty, true);
@@ -69,21 +69,21 @@ void fillLanguageList(QComboBox* combo) {
 }
 
 void showCode(QComboBox* combo, const std::string& code) {
-    const int leading = static_cast<int>(editing::leadingLanguageItems().size());
-    const int index = editing::languageItemIndex(code);
+    const int leading = static_cast<int>(catalog::leadingLanguageItems().size());
+    const int index = catalog::languageItemIndex(code);
     if (index >= 0 && index < leading && !combo->property(kFilledProperty).toBool()) {
         combo->setCurrentIndex(index);
         return;
     }
     fillLanguageList(combo);
     // At most one item beyond the catalogue, for the code shown now.
-    const int extra = static_cast<int>(editing::languageItems().size());
+    const int extra = static_cast<int>(catalog::languageItems().size());
     if (combo->count() > extra) combo->removeItem(extra);
     if (index >= 0) {
         combo->setCurrentIndex(index);
         return;
     }
-    combo->addItem(fromCore(editing::languageText(code)), fromCore(code));
+    combo->addItem(fromCore(catalog::languageText(code)), fromCore(code));
     combo->setCurrentIndex(extra);
 }
 

@@ -5,7 +5,7 @@
 
 namespace gui {
 
-// A language list on a QComboBox. Item i is editing::languageItems()[i]; a code outside the
+// A language list on a QComboBox. Item i is catalog::languageItems()[i]; a code outside the
 // catalogue gets one more item, "код xx", at the end. The list starts with the leading items
 // only and takes in the whole catalogue the first time it is needed (the user presses a mouse
 // button or a key on it, turns the wheel over it, or a code beyond the leading items is shown),

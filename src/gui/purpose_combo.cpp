@@ -8,8 +8,8 @@ const char* const kDefinedProperty = "definedPurposes";
 
 }  // namespace
 
-void makePurposeList(QComboBox* combo, const std::vector<editing::Purpose>& purposes) {
-    for (const editing::Purpose& purpose : purposes) {
+void makePurposeList(QComboBox* combo, const std::vector<catalog::Purpose>& purposes) {
+    for (const catalog::Purpose& purpose : purposes) {
         combo->addItem(QString::fromStdString(purpose.text), purpose.value);
     }
     combo->setProperty(kDefinedProperty, combo->count());

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "TApplication.h"
-#include "editing/purposes.h"
-#include "editing/stream_format.h"
+#include "catalog/purposes.h"
+#include "catalog/stream_format.h"
 #include "form_layout.h"
 #include "language_combo.h"
 #include "purpose_combo.h"
@@ -33,7 +33,7 @@ QString fromCore(const std::string& text) {
 // A table of `rows` streams: number, coding and availability as read-only text, the language
 // and purpose as lists.
 QTableWidget* streamTable(QWidget* parent, const char* name, int rows,
-                          const std::vector<editing::Purpose>& purposes, int left, int top,
+                          const std::vector<catalog::Purpose>& purposes, int left, int top,
                           int width, int height) {
     auto* table = make<QTableWidget>(parent, name, left, top, width, height);
     table->setRowCount(rows);
@@ -134,12 +134,12 @@ void TStreamsWindow::createControls() {
         make<QLabel>(this, "AudioLabel", QStringLiteral("Звуковые дорожки"), 10, 10, 300, 14);
     AudioLabel->setFont(sansFont(11, true));
     AudioTable = streamTable(this, "AudioTable", editing::EditorState::kLists,
-                             editing::audioPurposes(), 10, 28, 620, 24 + kRowHeight * 8);
+                             catalog::audioPurposes(), 10, 28, 620, 24 + kRowHeight * 8);
     SubtitleLabel =
         make<QLabel>(this, "SubtitleLabel", QStringLiteral("Субтитры"), 10, 238, 300, 14);
     SubtitleLabel->setFont(sansFont(11, true));
     SubtitleTable = streamTable(this, "SubtitleTable", editing::EditorState::kSubtitleLists,
-                                editing::subtitlePurposes(), 10, 256, 620, 24 + kRowHeight * 11);
+                                catalog::subtitlePurposes(), 10, 256, 620, 24 + kRowHeight * 11);
     SubtitleCountLabel = make<QLabel>(
         this, "SubtitleCountLabel",
         QStringLiteral("Количество реальных дорожек субтитров в фильме:"), 10, 531, 290, 14);
@@ -209,7 +209,7 @@ void TStreamsWindow::mirrorState() {
 void TStreamsWindow::mirrorAudio() {
     for (int k = 1; k <= editing::EditorState::kLists; ++k) {
         const editing::StreamList& list = state_.list(k);
-        mirrorRow(AudioTable, k, list, list.enabled, editing::audioFormatText(list.attributes));
+        mirrorRow(AudioTable, k, list, list.enabled, catalog::audioFormatText(list.attributes));
     }
 }
 
@@ -230,7 +230,7 @@ void TStreamsWindow::mirrorSubtitles() {
         SubtitleTable->setRowHidden(k - 1, k > shown);
         if (k > shown) continue;
         const editing::StreamList& list = state_.subtitle(k);
-        mirrorRow(SubtitleTable, k, list, k <= kept, editing::subtitleFormatText(list.attributes));
+        mirrorRow(SubtitleTable, k, list, k <= kept, catalog::subtitleFormatText(list.attributes));
     }
     const QSignalBlocker quiet(SubtitleCountBox);
     SubtitleCountBox->setEnabled(state_.disc() && state_.titleSet() != 0);

@@ -5,7 +5,7 @@
 #include <array>
 #include <filesystem>
 
-#include "editing/conversions.h"
+#include "catalog/conversions.h"
 #include "ifo/io_error.h"
 
 namespace fuzzing {

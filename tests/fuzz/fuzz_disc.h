@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "disc_builder.h"
+#include "support/disc_builder.h"
 #include "editing/editor.h"
 
 namespace fuzzing {

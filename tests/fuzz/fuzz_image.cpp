@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "disc_builder.h"
+#include "support/disc_builder.h"
 #include "editing/editor.h"
 #include "fuzz_disc.h"
 #include "ifo/error.h"

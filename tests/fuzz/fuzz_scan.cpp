@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "editing/conversions.h"
+#include "catalog/conversions.h"
 #include "editing/editor.h"
 #include "fuzz_disc.h"
 
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const editing::EditorState& state = editor.state();
     if (state.scanComplete()) {
         if (state.movieIfoFile().empty()) std::abort();
-        const int streams = editing::StrToInt(state.countText());
+        const int streams = catalog::StrToInt(state.countText());
         if (streams < 0 || streams > 65535) std::abort();  // the 16-bit count
         if (streams >= 1 && streams <= 8) {
             for (int k = 1; k <= 8; ++k) {

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "fuzz_disc.h"
-#include "run_command.h"
-#include "sample_disc.h"
-#include "temp_folder.h"
+#include "support/run_command.h"
+#include "support/sample_disc.h"
+#include "support/temp_folder.h"
 
 namespace {
 

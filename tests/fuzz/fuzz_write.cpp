@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "editing/conversions.h"
+#include "catalog/conversions.h"
 #include "editing/editor.h"
 #include "editing/write.h"
 #include "fuzz_disc.h"

@@ -12,15 +12,15 @@
 #include <regex>
 #include <set>
 
-#include "disc_builder.h"
+#include "support/disc_builder.h"
 #include "editing/editor.h"
-#include "editing/journal.h"
+#include "txn/journal.h"
 #include "editing/scan.h"
 #include "ifo/image_source.h"
-#include "read_only_mount.h"
+#include "support/read_only_mount.h"
 #include "reader_output.h"
-#include "run_command.h"
-#include "temp_folder.h"
+#include "support/run_command.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -214,7 +214,7 @@ TEST(Image, InterruptedWriteRestoredFromTheJournalBesideTheImage) {
 
     const fixtures::CommandResult scanned = copy.cli(copy.image(), "");
     ASSERT_EQ(scanned.status, 0) << scanned.err;
-    EXPECT_NE(scanned.out.find(editing::kInterruptedWriteUndone), std::string::npos);
+    EXPECT_NE(scanned.out.find(txn::kInterruptedWriteUndone), std::string::npos);
     EXPECT_EQ(fixtures::readFile(copy.image()), copy.original());
     EXPECT_FALSE(fs::exists(copy.journal()));
 }

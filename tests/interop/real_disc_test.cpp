@@ -9,10 +9,10 @@
 #include <regex>
 #include <sstream>
 
-#include "disc_builder.h"
+#include "support/disc_builder.h"
 #include "editing/editor.h"
-#include "run_command.h"
-#include "temp_folder.h"
+#include "support/run_command.h"
+#include "support/temp_folder.h"
 
 namespace {
 

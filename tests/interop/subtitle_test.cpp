@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <map>
 
-#include "disc_builder.h"
-#include "run_command.h"
-#include "temp_folder.h"
+#include "support/disc_builder.h"
+#include "support/run_command.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <regex>
 #include <sstream>
 
-#include "disc_builder.h"
+#include "support/disc_builder.h"
 #include "reader_output.h"
-#include "run_command.h"
-#include "temp_folder.h"
+#include "support/run_command.h"
+#include "support/temp_folder.h"
 
 namespace {
 

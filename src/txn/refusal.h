@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "ifo/error.h"
+
+namespace txn {
+
+// The write will not run: the state does not describe the title set, the disc's tables would
+// send it outside a file, or the files are not the ones the scan read. Nothing was written.
+class WriteRefused : public ifo::Error {
+  public:
+    using ifo::Error::Error;
+};
+
+// A write that started and failed. The message says whether the files are as they were or
+// the journal was kept for the next scan to restore them.
+class WriteFailed : public ifo::Error {
+  public:
+    using ifo::Error::Error;
+};
+
+}  // namespace txn

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/disc_builder.h"
+#include "editing/count_rule.h"
+#include "editing/write.h"
+#include "support/run_command.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::Disc;
+using nlohmann::json;
+
+using CliRun = fixtures::CommandResult;
+
+class Cli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Disc disc;
+        fixtures::TitleSet ts;
+        ts.hours = 0x01;
+        ts.streams = {{"de"}, {"en"}, {""}};
+        disc.titleSets = {ts};
+        disc.upperCase = true;
+        fixtures::writeDisc(disc, folder.path());
+    }
+
+    // Runs trovik-cli with `args` (words without blanks).
+    CliRun cli(const std::string& args) {
+        return fixtures::runCommand(std::string(TROVIK_CLI) + " " + args);
+    }
+
+    Bytes disc() const { return fixtures::titleSetOneFiles(folder.path()); }
+
+    fixtures::TempFolder folder;
+};
+
+TEST_F(Cli, PrintsTheScanInTheProgramsTexts) {
+    const CliRun run = cli(folder.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("Стартую...\nПолный путь к выбранной папке:\n" + folder.path() + "\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("VTS сет с фильмом: 01\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 1, язык: Немецкий, на диске: de\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 2, язык: Английский, на диске: en\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 4, язык: Не задан, на диске: не задан (недоступна)\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("Количество реальных звуковых дорожек в фильме: 3\n"),
+              std::string::npos);
+}
+
+TEST_F(Cli, EditsAndWritesWithJsonReport) {
+    const Bytes before = disc();
+    const CliRun run =
+        cli("--json " + folder.path() + " --count 2 --lang 1=ru --lang 2=none --write");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const json report = json::parse(run.out);
+    EXPECT_EQ(report["movieIfoFile"], "vts_01_0.ifo");
+    EXPECT_EQ(report["count"], "2");
+    EXPECT_EQ(report["written"], true);
+    EXPECT_TRUE(report["error"].is_null());
+    ASSERT_EQ(report["lists"].size(), 8u);
+    const auto list = [](bool enabled, json item, json code, json chosen) {
+        return json({{"enabled", enabled},
+                     {"item", item},
+                     {"code", code},
+                     {"chosenCode", chosen},
+                     {"purpose", "unspecified"}});
+    };
+    EXPECT_EQ(report["lists"][0], list(true, 1, "de", "ru"));
+    EXPECT_EQ(report["lists"][1], list(true, 0, "en", nullptr));
+    EXPECT_EQ(report["lists"][2], list(false, 0, nullptr, nullptr));
+    EXPECT_EQ(report["titleSet"], 1);
+    EXPECT_EQ(
+        report["titleSets"],
+        json::parse(R"([{"number": 1, "time": "1:00:00", "audioStreams": 3, "movie": true}])"));
+    EXPECT_EQ(report["subtitleCount"], "0");
+    EXPECT_EQ(report["subtitles"].size(), 32u);
+    EXPECT_EQ(report["undone"], false);
+    EXPECT_EQ(report["log"].back(), "VTS сет с фильмом: 01");
+
+    const Bytes vts = fixtures::readFile(folder.file("VTS_01_0.IFO"));
+    EXPECT_EQ(vts[515], 2);
+    EXPECT_EQ(vts[518], 'r');
+    EXPECT_EQ(vts[519], 'u');
+    EXPECT_EQ(vts[527], 'n');  // list 2 at "none" keeps its code
+    EXPECT_EQ(Bytes(vts.begin() + 532, vts.begin() + 580), Bytes(48, 0));
+    EXPECT_NE(disc(), before);
+}
+
+TEST_F(Cli, FailuresAndRefusalsExitOneAndChangeNothing) {
+    const Bytes before = disc();
+    const fixtures::TempFolder empty;
+    struct Case {
+        std::string args;
+        std::string message;
+        std::string file;
+    };
+    const Case cases[] = {
+        {empty.path(), "File not found.", "VIDEO_TS.IFO"},
+        {folder.path() + " --count 9 --write", editing::kRefuseCount + ".", ""},
+        {folder.path() + " --count x --write", "'x' is not a valid integer value.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CliRun run = cli("--json " + c.args);
+        EXPECT_EQ(run.status, 1);
+        const std::string named = c.file.empty() ? "" : c.file + ": ";
+        EXPECT_TRUE(run.err.ends_with("trovik-cli: " + named + c.message + "\n")) << run.err;
+        const json report = json::parse(run.out);
+        EXPECT_EQ(report["error"], c.message);
+        if (c.file.empty()) {
+            EXPECT_TRUE(report["errorFile"].is_null());
+        } else {
+            EXPECT_EQ(report["errorFile"], empty.path() + "/" + c.file);
+        }
+        EXPECT_EQ(report["written"], false);
+        EXPECT_EQ(disc(), before);
+    }
+    // The count rule's message goes to stderr and is no failure.
+    const CliRun run = cli(folder.path() + " --count x");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, editing::kCountPrompt + "\n");
+}
+
+TEST_F(Cli, AnyIsoCodeIsWritten) {
+    const CliRun run = cli("--json " + folder.path() + " --lang 1=fi --lang 2=ja --write");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["lists"][0]["chosenCode"], "fi");
+    const json again = json::parse(cli("--json " + folder.path()).out);
+    EXPECT_EQ(again["lists"][0]["code"], "fi");
+    EXPECT_EQ(again["lists"][1]["code"], "ja");
+    EXPECT_EQ(again["lists"][2]["code"], nullptr);
+
+    // A code the list does not know is refused before anything is read or written.
+    const Bytes before = disc();
+    const CliRun refused = cli(folder.path() + " --lang 1=qq --write");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("not a two-letter ISO 639-1 language code"), std::string::npos);
+    EXPECT_EQ(disc(), before);
+}
+
+TEST_F(Cli, OldCodesAreAcceptedAndNamed) {
+    const CliRun run = cli(folder.path() + " --lang 1=iw --lang 2=ji --write");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Аудио дорожка № 1, язык: Иврит (iw), на диске: de\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("Аудио дорожка № 2, язык: Идиш (ji), на диске: en\n"),
+              std::string::npos);
+    const Bytes vts = fixtures::readFile(folder.file("VTS_01_0.IFO"));
+    EXPECT_EQ(std::string(vts.begin() + 518, vts.begin() + 520), "iw");
+    EXPECT_EQ(std::string(vts.begin() + 526, vts.begin() + 528), "ji");
+}
+
+// The language catalogue is read only by a run that needs a name or a check beyond ru and en,
+// as strace sees the files opened.
+TEST_F(Cli, ReadsTheLanguageCatalogueOnlyWhenNeeded) {
+    fixtures::TempFolder english;
+    Disc disc;
+    fixtures::TitleSet ts;
+    ts.hours = 0x01;
+    ts.streams = {{"en"}, {""}};
+    disc.titleSets = {ts};
+    disc.upperCase = true;
+    fixtures::writeDisc(disc, english.path());
+    const std::string trace = folder.file("trace");
+    const std::pair<std::string, bool> cases[] = {
+        {english.path(), false},
+        {"--json " + english.path() + " --lang 1=ru --lang 2=none", false},
+        // The disc's "de" is shown by its item of the catalogue.
+        {"--json " + folder.path(), true},
+        {"--json " + folder.path() + " --lang 1=ja", true},
+        {english.path() + " --lang 2=ja", true},
+    };
+    for (const auto& [args, reads] : cases) {
+        SCOPED_TRACE(args);
+        const CliRun run = fixtures::runCommand("strace -f -qq -e trace=open,openat -o " + trace +
+                                                " " + TROVIK_CLI + " " + args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Bytes opened = fixtures::readFile(trace);
+        const std::string calls(opened.begin(), opened.end());
+        ASSERT_NE(calls.find("_0.IFO"), std::string::npos) << calls;
+        EXPECT_EQ(calls.find("iso_639-2.json") != std::string::npos, reads);
+        EXPECT_EQ(calls.find("iso_639-2.mo") != std::string::npos, reads);
+    }
+}
+
+TEST_F(Cli, SubtitlesAndPurposesInTheJsonAndOnTheDisc) {
+    fixtures::TempFolder subtitled;
+    Disc disc;
+    fixtures::TitleSet ts;
+    ts.hours = 0x01;
+    ts.streams = {{"de"}, {"en"}};
+    ts.subtitles = {{"de"}, {"fr"}};
+    disc.titleSets = {ts};
+    fixtures::writeDisc(disc, subtitled.path());
+    const auto subtitle = [](bool enabled, json code, json chosen, const char* purpose) {
+        return json(
+            {{"enabled", enabled}, {"code", code}, {"chosenCode", chosen}, {"purpose", purpose}});
+    };
+
+    const json scanned = json::parse(cli("--json " + subtitled.path()).out);
+    EXPECT_EQ(scanned["subtitleCount"], "2");
+    ASSERT_EQ(scanned["subtitles"].size(), 32u);
+    // The builder's entries carry code extension 1.
+    EXPECT_EQ(scanned["subtitles"][0], subtitle(true, "de", "de", "normal"));
+    EXPECT_EQ(scanned["subtitles"][2], subtitle(false, nullptr, nullptr, "unspecified"));
+    EXPECT_EQ(scanned["lists"][0]["purpose"], "unspecified");
+
+    const CliRun run = cli("--json " + subtitled.path() +
+                           " --sub 1=ja --sub-purpose 2=forced --audio-purpose 1=comments --write");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["subtitles"][0], subtitle(true, "de", "ja", "normal"));
+    const json written = json::parse(cli("--json " + subtitled.path()).out);
+    EXPECT_EQ(written["subtitles"][0], subtitle(true, "ja", "ja", "normal"));
+    EXPECT_EQ(written["subtitles"][1], subtitle(true, "fr", "fr", "forced"));
+    EXPECT_EQ(written["lists"][0]["purpose"], "comments");
+    EXPECT_EQ(written["lists"][1]["purpose"], "unspecified");
+
+    ASSERT_EQ(cli(subtitled.path() + " --sub-count 1 --write").status, 0);
+    const CliRun plain = cli(subtitled.path());
+    EXPECT_NE(plain.out.find("Субтитры № 1, язык: Японский, на диске: ja\n"), std::string::npos)
+        << plain.out;
+    EXPECT_EQ(plain.out.find("Субтитры № 2"), std::string::npos) << plain.out;
+    const json counted = json::parse(cli("--json " + subtitled.path()).out);
+    EXPECT_EQ(counted["subtitleCount"], "1");
+    EXPECT_EQ(counted["subtitles"][1], subtitle(false, nullptr, nullptr, "unspecified"));
+}
+
+// A stream option with an unknown stream, code or purpose word stops the run before the disc
+// is opened, as strace sees the files opened.
+TEST_F(Cli, BadStreamOptionsAreUsageErrorsBeforeAnythingIsRead) {
+    const Bytes before = disc();
+    const std::string trace = folder.file("trace");
+    for (const std::string option :
+         {"--sub 1=qq", "--sub 33=de", "--sub 0=de", "--sub 1=DE", "--sub-purpose 1=bogus",
+          "--sub-purpose 1=impaired", "--audio-purpose 1=forced", "--audio-purpose 9=normal",
+          "--audio-purpose 1=", "--sub-count 33", "--sub-count -1", "--sub-count x"}) {
+        SCOPED_TRACE(option);
+        const CliRun run = fixtures::runCommand("strace -f -qq -e trace=open,openat -o " + trace +
+                                                " " + TROVIK_CLI + " --json " + folder.path() +
+                                                " " + option + " --write");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("Usage: trovik-cli", 0), 0u) << run.err;
+        const Bytes opened = fixtures::readFile(trace);
+        const std::string calls(opened.begin(), opened.end());
+        EXPECT_EQ(calls.find(folder.path()), std::string::npos) << calls;
+    }
+    EXPECT_EQ(disc(), before);
+}
+
+TEST_F(Cli, UsageErrorsExitTwo) {
+    for (const std::string& args : {std::string(), "--lang 9=ru " + folder.path(),
+                                    "--lang 1=zz " + folder.path(), "--lang 1=DE " + folder.path(),
+                                    "--lang 1 " + folder.path(), "--bogus " + folder.path()}) {
+        SCOPED_TRACE(args);
+        const CliRun run = cli(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("Usage: trovik-cli", 0), 0u) << run.err;
+    }
+    const CliRun help = cli("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"FOLDER", "--count", "--lang", "--write", "--json"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// What the write refuses before it writes a byte (a stale scan, links, two names for one file)
+// and what the next scan does with the journal of an interrupted write.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "txn/journal.h"
+#include "editing/write.h"
+#include "support/editor_fixture.h"
+#include "support/expect_error.h"
+#include "ifo/layout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Bytes;
+
+void flipByte(const std::string& path, std::size_t at) {
+    Bytes bytes = fixtures::readFile(path);
+    bytes[at] ^= 0x5a;
+    // In place, as an editor that keeps the file would.
+    FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+// Sets a file's modification time `seconds` away from what it is.
+void shiftTime(const std::string& path, long seconds) {
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    times[1].tv_sec += seconds;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+void keepTime(const std::string& path, const std::function<void()>& change) {
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    change();
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class WriteGuard : public fixtures::EditorTest {
+  protected:
+    // A disc whose movie is title set 2 of 3, its files in lower case.
+    void build() {
+        fs::remove_all(folder.path());
+        fs::create_directory(folder.path());
+        fixtures::Disc disc;
+        for (int n = 1; n <= 3; ++n) {
+            fixtures::TitleSet ts;
+            ts.hours = n == 2 ? 0x02 : 0x00;
+            ts.minutes = static_cast<std::uint8_t>(n);
+            ts.streams = n == 2 ? std::vector<fixtures::Stream>{{"ru"}, {"en"}, {""}}
+                                : std::vector<fixtures::Stream>{{"de"}};
+            disc.titleSets.push_back(ts);
+        }
+        fixtures::writeDisc(disc, folder.path());
+    }
+    void scanAndEdit() {
+        scan(folder.path());
+        ASSERT_EQ(state().movieIfoFile(), "vts_02_0.ifo");
+        state().setCountText("2");
+        state().selectCode(1, "de");
+    }
+    std::string file(const std::string& name) const { return folder.file(name); }
+
+    void expectRefused(const std::string& message, const std::string& named) {
+        const auto files = fixtures::readFolder(folder.path());
+        fixtures::expectError([&] { editor.write(); }, message, named);
+        EXPECT_EQ(fixtures::readFolder(folder.path()), files);
+    }
+
+    bool logged(const std::string& line) const {
+        const auto& log = editor.state().log();
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+};
+
+TEST_F(WriteGuard, FilesChangedAfterTheScanAreRefused) {
+    const auto replaceBy = [&](const std::string& from, const std::string& to) {
+        fs::copy_file(file(from), file(to + ".new"));
+        fs::rename(file(to + ".new"), file(to));
+    };
+    const std::pair<std::string, std::function<void()>> cases[] = {
+        {"vts_02_0.ifo", [&] { replaceBy("vts_01_0.ifo", "vts_02_0.ifo"); }},
+        {"vts_02_0.bup", [&] { replaceBy("vts_03_0.bup", "vts_02_0.bup"); }},
+        {"vts_02_0.ifo", [&] { flipByte(file("vts_02_0.ifo"), 600); }},
+        // Size and time as the scan saw them: only the bytes tell.
+        {"vts_02_0.ifo",
+         [&] { keepTime(file("vts_02_0.ifo"), [&] { flipByte(file("vts_02_0.ifo"), 520); }); }},
+        {"video_ts.ifo",
+         [&] { keepTime(file("video_ts.ifo"), [&] { flipByte(file("video_ts.ifo"), 300); }); }},
+        {"vts_02_0.bup",
+         [&] {
+             flipByte(file("vts_02_0.bup"), 700);
+             shiftTime(file("vts_02_0.bup"), 1);
+         }},
+        {"video_ts.bup", [&] { shiftTime(file("video_ts.bup"), -1); }},
+    };
+    for (const auto& [named, change] : cases) {
+        SCOPED_TRACE(named);
+        build();
+        scanAndEdit();
+        change();
+        expectRefused(editing::kRefuseStale, named);
+    }
+}
+
+TEST_F(WriteGuard, LinksAndSecondNamesAreRefusedAndTheirTargetsKept) {
+    const fixtures::TempFolder outside;
+    const auto moveOut = [&](const std::string& name) {
+        fs::rename(file(name), outside.file(name));
+        fs::create_symlink(outside.file(name), file(name));
+    };
+    const auto hardLink = [&](const std::string& target, const std::string& name) {
+        fs::remove(file(name));
+        fs::create_hard_link(file(target), file(name));
+    };
+    struct Case {
+        std::string message;
+        std::string named;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {txn::kRefuseLink, "vts_02_0.bup", [&] { moveOut("vts_02_0.bup"); }},
+        {txn::kRefuseLink, "video_ts.bup", [&] { moveOut("video_ts.bup"); }},
+        // The disc's lock is taken through the link; the write is not.
+        {txn::kRefuseLink, "video_ts.ifo", [&] { moveOut("video_ts.ifo"); }},
+        {txn::kRefuseLink, "vts_02_0.bup",
+         [&] {
+             fs::remove(file("vts_02_0.bup"));
+             fs::create_symlink("vts_03_0.ifo", file("vts_02_0.bup"));
+         }},
+        {txn::kRefuseAlias + file("vts_02_0.bup"), "vts_02_0.ifo",
+         [&] { hardLink("vts_02_0.ifo", "vts_02_0.bup"); }},
+        {txn::kRefuseAlias + file("vts_03_0.ifo"), "vts_02_0.bup",
+         [&] { hardLink("vts_03_0.ifo", "vts_02_0.bup"); }},
+        {txn::kRefuseAlias + file("video_ts.bup"), "video_ts.ifo",
+         [&] { hardLink("video_ts.ifo", "video_ts.bup"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        build();
+        for (const auto& entry : fs::directory_iterator(outside.path())) fs::remove(entry);
+        c.make();
+        const auto targets = fixtures::readFolder(outside.path());
+        scanAndEdit();
+        expectRefused(c.message, c.named);
+        EXPECT_EQ(fixtures::readFolder(outside.path()), targets);
+    }
+}
+
+class Recovery : public WriteGuard {
+  protected:
+    void SetUp() override {
+        build();
+        before = fixtures::readFolder(folder.path());
+        restored = before;
+        for (const char* name : {"vts_02_0.ifo", "vts_02_0.bup"}) restored[name][515] = 2;
+    }
+
+    // A journal of a write on the movie's files that replaced their stream count, 2 before.
+    Bytes journal() const {
+        txn::Journal journal;
+        const ifo::DiscSource source = ifo::DiscSource::folder(folder.path());
+        for (const char* name : {"vts_02_0.ifo", "vts_02_0.bup", "video_ts.ifo", "video_ts.bup"}) {
+            journal.files.push_back({name, *source.identity(name)});
+        }
+        journal.patches = {{0, 515, {2}}, {1, 515, {2}}};
+        return txn::encodeJournal(journal);
+    }
+    std::string journalPath() const { return file(ifo::kJournalName); }
+    bool hasJournal() const { return fs::exists(journalPath()); }
+
+    std::map<std::string, Bytes> before, restored;
+};
+
+TEST_F(Recovery, TheNextScanPutsBackWhatACompleteJournalHolds) {
+    fixtures::writeFile(journalPath(), journal());
+    scan(folder.path());
+    EXPECT_TRUE(logged(txn::kInterruptedWriteUndone));
+    EXPECT_FALSE(hasJournal());
+    EXPECT_EQ(fixtures::readFolder(folder.path()), restored);
+}
+
+TEST_F(Recovery, ATornJournalIsRemovedAndNothingRestored) {
+    const Bytes whole = journal();
+    Bytes flipped = whole;
+    flipped[whole.size() / 2] ^= 1;
+    for (const Bytes& torn : {flipped, Bytes(whole.begin(), whole.end() - 1),
+                              Bytes(whole.begin(), whole.begin() + whole.size() / 2), Bytes()}) {
+        SCOPED_TRACE(torn.size());
+        fixtures::writeFile(journalPath(), torn);
+        scan(folder.path());
+        EXPECT_FALSE(logged(txn::kInterruptedWriteUndone));
+        EXPECT_FALSE(hasJournal());
+        EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+    }
+}
+
+TEST_F(Recovery, AJournalOfOtherFilesIsKeptAndNothingRestored) {
+    const Bytes bytes = journal();
+    // The movie's file replaced by a copy since: another file under its name.
+    fs::copy_file(file("vts_02_0.ifo"), file("copy"));
+    fs::rename(file("copy"), file("vts_02_0.ifo"));
+    fixtures::writeFile(journalPath(), bytes);
+    const auto files = fixtures::readFolder(folder.path());
+    fixtures::expectError([&] { scan(folder.path()); }, txn::kJournalOfOtherFiles,
+                          ifo::kJournalName);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), files);
+}
+
+TEST_F(Recovery, AWriteRestoresFirstThenFindsItsScanStale) {
+    scanAndEdit();
+    fixtures::writeFile(journalPath(), journal());
+    fixtures::expectError([&] { editor.write(); }, editing::kRefuseStale, "vts_02_0.ifo");
+    EXPECT_FALSE(hasJournal());
+    EXPECT_EQ(fixtures::readFolder(folder.path()), restored);
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "BrwsFldr.h"
+#include "TApplication.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "support/disc_builder.h"
+#include "folder_dialog.h"
+#include "gui/gui_helpers.h"
+#include "one_line_edit.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using fixtures::Bytes;
+using gui::TForm1;
+
+QColor captionColour(const QPushButton* button) {
+    return button->palette().color(QPalette::ButtonText);
+}
+
+class MainWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fixtures::Disc disc;
+        fixtures::TitleSet movie;
+        movie.hours = 0x01;
+        movie.minutes = 0x45;
+        movie.streams = {{"ru"}, {"de"}, {"en"}};
+        disc.titleSets = {movie};
+        disc.upperCase = true;
+        fixtures::writeDisc(disc, folder.path());
+        form.show();
+    }
+
+    // A click on the folder button, the dialog answered with `path` (or cancelled when empty).
+    void chooseFolder(const std::string& folderPath) {
+        const QString path = QString::fromStdString(folderPath);
+        const fixtures::WhenModal<gui::TFolderDialog> answer([path](gui::TFolderDialog* dialog) {
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->select(path);
+            dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        });
+        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    }
+
+    std::string enabledCombos() const {
+        std::string flags;
+        for (const QComboBox* combo : form.comboBoxes()) flags += combo->isEnabled() ? '1' : '0';
+        return flags;
+    }
+
+    fixtures::TempFolder folder;
+    TForm1 form;
+};
+
+TEST_F(MainWindow, ShowsTheDesignedWindow) {
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Trovik / Простейший редактор ДВД. Версия 1.0"));
+    EXPECT_EQ(form.size(), QSize(746, 432));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_FALSE(form.windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(form.BitBtn1->geometry(), QRect(13, 26, 352, 25));
+    EXPECT_EQ(form.ComboBox8->geometry(), QRect(175, 27 + 210, 170, 21));
+    EXPECT_EQ(form.Edit1->geometry(), QRect(324, 272, 19, 21));
+    EXPECT_EQ(form.Memo1->parentWidget(), form.GroupBox2);
+    EXPECT_TRUE(form.BitBtn1->font().bold());
+    EXPECT_EQ(form.Label1->font().pixelSize(), 32);
+    EXPECT_EQ(form.Label10->text(), QStringLiteral("Аудио дорожка № 8, язык:"));
+    EXPECT_EQ(form.GroupBox3->title(), QStringLiteral(" Языки и субтитры "));
+    EXPECT_TRUE(form.GroupBox3->font().bold());
+    EXPECT_EQ(form.ComboBox1->itemText(2), QStringLiteral("Английский"));
+    EXPECT_EQ(enabledCombos(), "00000000");
+    EXPECT_FALSE(form.BitBtn2->isEnabled());
+    EXPECT_EQ(form.Memo1->toPlainText(), QString());
+    EXPECT_TRUE(form.Memo1->isReadOnly());
+    EXPECT_FALSE(form.Edit1->toolTip().isEmpty());
+    EXPECT_EQ(form.Timer1->interval(), 100);
+    EXPECT_EQ(form.Timer2->interval(), 1000);
+    EXPECT_TRUE(form.Timer1->isActive() && form.Timer2->isActive());
+
+    // Tab order as designed: the check box, the folder button, the lists, the count, the write.
+    std::vector<QWidget*> order;
+    const std::vector<QWidget*> expected = {
+        form.CheckBox1, form.BitBtn1,   form.ComboBox1, form.ComboBox2, form.ComboBox3,
+        form.ComboBox4, form.ComboBox5, form.ComboBox6, form.ComboBox7, form.ComboBox8,
+        form.Edit1,     form.BitBtn2,   form.BitBtn3,   form.BitBtn4};
+    QWidget* widget = form.CheckBox1;
+    for (std::size_t i = 0; i < expected.size(); ++i, widget = widget->nextInFocusChain()) {
+        while (std::find(expected.begin(), expected.end(), widget) == expected.end()) {
+            widget = widget->nextInFocusChain();
+        }
+        order.push_back(widget);
+    }
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(MainWindow, ScansThroughTheFolderButton) {
+    chooseFolder(folder.path());
+    EXPECT_EQ(
+        form.Memo1->toPlainText(),
+        QStringLiteral("Стартую...\nПолный путь к выбранной папке:\n") +
+            QString::fromStdString(folder.path()) +
+            QStringLiteral("\nНайдено 1 VTS сетов в этом DVD\nДлительность VTS set 01 = 01 ч, 45 "
+                           "м\n\nVTS сет с фильмом: 01"));
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("3"));
+    EXPECT_EQ(enabledCombos(), "11100000");
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(form.ComboBox2->currentText(), QStringLiteral("Немецкий"));
+    EXPECT_EQ(form.ComboBox3->currentIndex(), 2);
+    EXPECT_EQ(form.BrowseForFolder1->Path, QString::fromStdString(folder.path()));
+
+    form.Timer1Timer();
+    EXPECT_TRUE(form.BitBtn2->isEnabled());
+
+    // A cancelled choice resets the lists and keeps the rest.
+    chooseFolder("");
+    EXPECT_EQ(enabledCombos(), "00000000");
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("3"));
+    form.Timer1Timer();
+    EXPECT_TRUE(form.BitBtn2->isEnabled());
+}
+
+TEST_F(MainWindow, CountFieldRunsTheRuleAndTakesOneTypedCharacter) {
+    chooseFolder(folder.path());
+    fixtures::SeenBox seen;
+
+    form.Edit1->selectAll();
+    QTest::keyClicks(form.Edit1, QStringLiteral("2"));
+    EXPECT_EQ(enabledCombos(), "11000000");
+    QTest::keyClicks(form.Edit1, QStringLiteral("5"));  // no room for a second character
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("2"));
+
+    {
+        const auto answer = fixtures::answerBox(seen);
+        QTest::keyClick(form.Edit1, Qt::Key_Backspace);
+    }
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(seen.text, QStringLiteral("Введите число звуковых дорожек: от 1 до 8"));
+    EXPECT_EQ(seen.title, gui::Application()->Title());
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+
+    {
+        const auto answer = fixtures::answerBox(seen);
+        QTest::keyClicks(form.Edit1, QStringLiteral("x"));
+    }
+    EXPECT_EQ(seen.shown, 2);
+    EXPECT_EQ(enabledCombos(), "11000000");
+
+    // Pasting obeys the limit; text the program sets does not.
+    form.Edit1->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("47"));
+    form.Edit1->paste();
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("4"));
+    EXPECT_EQ(enabledCombos(), "11110000");
+    form.Edit1->setText(QStringLiteral("12"));
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("12"));
+}
+
+TEST_F(MainWindow, CountSetByTheScanLeavesNoRoomForATypedDigit) {
+    // The scan sets the field with its signals blocked; the limit must still see "3".
+    for (const Qt::Key cursorKey : {Qt::Key_Home, Qt::Key_End}) {
+        chooseFolder(folder.path());
+        ASSERT_EQ(form.Edit1->text().toStdString(), "3");
+        form.Edit1->setFocus();
+        QTest::keyClick(form.Edit1, cursorKey);
+        QTest::keyClick(form.Edit1, Qt::Key_4);
+        EXPECT_EQ(form.Edit1->text().toStdString(), "3");
+        EXPECT_EQ(enabledCombos(), "11100000");
+    }
+}
+
+TEST_F(MainWindow, WritesThroughTheWriteButton) {
+    chooseFolder(folder.path());
+    const Bytes before = fixtures::readFile(folder.file("VTS_01_0.IFO"));
+    form.Edit1->selectAll();
+    QTest::keyClicks(form.Edit1, QStringLiteral("2"));
+    form.ComboBox2->setCurrentIndex(2);
+    emit form.ComboBox2->activated(2);
+    form.Timer1Timer();
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+
+    Bytes expected = before;
+    expected[515] = 2;
+    expected[526] = 'e';
+    expected[527] = 'n';
+    std::fill(expected.begin() + 532, expected.begin() + 580, 0);
+    std::fill(expected.begin() + 4112 + 12 + 4, expected.begin() + 4112 + 28, 0);
+    EXPECT_EQ(fixtures::readFile(folder.file("VTS_01_0.IFO")), expected);
+    EXPECT_EQ(fixtures::readFile(folder.file("VTS_01_0.BUP")), expected);
+}
+
+TEST_F(MainWindow, FailuresAndRefusalsReachTheErrorBox) {
+    fixtures::TempFolder empty;
+    fixtures::SeenBox seen;
+    {
+        const auto answer = fixtures::answerBox(seen);
+        chooseFolder(empty.path());
+    }
+    EXPECT_EQ(seen.shown, 1);
+    // The file the error concerns, on its own line below the message.
+    EXPECT_EQ(seen.text, QStringLiteral("File not found.\n") +
+                             QString::fromStdString(empty.path()) +
+                             QStringLiteral("/VIDEO_TS.IFO"));
+    EXPECT_EQ(seen.title, gui::Application()->Title());
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+
+    chooseFolder(folder.path());
+    chooseFolder("");  // lists reset: they no longer describe the title set
+    const Bytes before = fixtures::readFile(folder.file("VIDEO_TS.IFO"));
+    form.Timer1Timer();
+    {
+        const auto answer = fixtures::answerBox(seen);
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    }
+    EXPECT_EQ(seen.shown, 2);
+    EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Доступные языковые списки")))
+        << seen.text.toStdString();
+    EXPECT_EQ(fixtures::readFile(folder.file("VIDEO_TS.IFO")), before);
+}
+
+TEST_F(MainWindow, FolderButtonBlinksUntilAMovieIsKnown) {
+    const QColor red(Qt::red), black(Qt::black);
+    std::vector<QColor> colours;
+    for (int tick = 0; tick < 4; ++tick) {
+        form.Timer2Timer();
+        colours.push_back(captionColour(form.BitBtn1));
+    }
+    EXPECT_EQ(colours, (std::vector<QColor>{red, black, red, black}));
+
+    form.Timer2Timer();  // red again
+    chooseFolder(folder.path());
+    for (int tick = 0; tick < 3; ++tick) {
+        form.Timer2Timer();
+        EXPECT_EQ(captionColour(form.BitBtn1), black);
+    }
+}
+
+TEST_F(MainWindow, CheckBoxHidesTheLog) {
+    chooseFolder(folder.path());
+    const QString log = form.Memo1->toPlainText();
+    form.CheckBox1->click();
+    form.Timer1Timer();
+    EXPECT_FALSE(form.Memo1->isVisible());
+    EXPECT_TRUE(form.Label1->isVisible());
+    form.CheckBox1->click();
+    form.Timer1Timer();
+    EXPECT_TRUE(form.Memo1->isVisible());
+    EXPECT_EQ(form.Memo1->toPlainText(), log);
+}
+
+// Runs the event loop until the program ends, or fails after a while.
+int runUntilQuit() {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(99); });
+    guard.start(5000);
+    return QApplication::exec();
+}
+
+TEST_F(MainWindow, ExitAndCloseEndTheProgramEvenWithTheAboutWindowOpen) {
+    gui::TForm2 about;
+    gui::Form2 = &about;
+    QTimer::singleShot(0, form.BitBtn4, [this] { form.BitBtn4->click(); });
+    EXPECT_EQ(runUntilQuit(), 0);
+
+    form.show();
+    bool aboutOpen = false;
+    QTimer::singleShot(0, &form, [this, &about, &aboutOpen] {
+        form.BitBtn3->click();
+        aboutOpen = about.isVisible();
+        form.close();
+    });
+    EXPECT_EQ(runUntilQuit(), 0);
+    EXPECT_TRUE(aboutOpen);
+    gui::Form2 = nullptr;
+}
+
+}  // namespace

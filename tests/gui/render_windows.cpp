@@ -1,0 +1,78 @@
+// Renders the README's pictures to PNG files in the folder given as the only argument: the
+// main window after a scan of a sample disc (main-window.png), the streams window after that
+// scan (streams-window.png) and the folder dialog, in a home folder of its own, opened at a DVD
+// folder (folder-dialog.png). Run by the `screenshots` target.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QThreadPool>
+#include <filesystem>
+#include <iostream>
+
+#include "BrwsFldr.h"
+#include "TApplication.h"
+#include "Unit1.h"
+#include "folder_dialog.h"
+#include "support/sample_disc.h"
+#include "streams_window.h"
+#include "support/temp_folder.h"
+#include "support/temporary_home.h"
+
+namespace {
+
+bool save(QWidget& window, const QString& path) {
+    const bool saved = window.grab().save(path);
+    std::cout << (saved ? "wrote " : "could not write ") << path.toStdString() << '\n';
+    return saved;
+}
+
+// A videos folder with a copied disc, other folders and a disc image.
+std::string fillVideos(const fixtures::TemporaryHome& home) {
+    const std::string videos = home.videos();
+    for (const char* name : {"Выпускной 2019", "Мультфильмы", "Отпуск на море"}) {
+        std::filesystem::create_directories(videos + "/" + name);
+    }
+    std::filesystem::create_directories(home.desktop() + "/Разное");
+    const std::string disc = videos + "/Мой фильм/VIDEO_TS";
+    std::filesystem::create_directories(disc);
+    fixtures::writeDisc(fixtures::sampleDisc(), disc);
+    QFile(QString::fromStdString(videos + "/Концерт.iso")).open(QIODevice::WriteOnly);
+    return disc;
+}
+
+bool saveFolderDialog(const QString& path, const QString& file) {
+    gui::TBrowseForFolder chooser(nullptr);
+    chooser.Path = path;
+    gui::TFolderDialog dialog(chooser, nullptr);
+    dialog.show();
+    // The first painting asks which folders are DVD folders; the second shows the marks.
+    dialog.grab();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    return save(dialog, file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fixtures::TemporaryHome home;
+    const std::string discInVideos = fillVideos(home);
+    gui::TApplication application(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+
+    gui::TForm1 form;
+    form.show();
+    fixtures::TempFolder folder;
+    fixtures::writeDisc(fixtures::sampleDisc(), folder.path());
+    form.editor().scan([&] { return std::optional<std::string>(folder.path()); });
+    form.Timer1Timer();
+    form.Timer2Timer();
+    bool ok = save(form, out + "/main-window.png");
+    form.StreamsButtonClick();
+    ok = save(*form.StreamsWindow, out + "/streams-window.png") && ok;
+    ok = saveFolderDialog(QString::fromStdString(discInVideos), out + "/folder-dialog.png") && ok;
+    return ok ? 0 : 1;
+}
