@@ -2,11 +2,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "disc_builder.h"
+#include "support/disc_builder.h"
 #include "editing/editor.h"
 #include "editing/write.h"
 #include "ifo/layout.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ class WriteSteps : public benchmark::Fixture {
         const editing::ScannedDisc& disc = *editor_.state().disc();
         const editing::ScannedTitleSet& set = *disc.titleSet(editor_.state().titleSet());
         source_ = ifo::DiscSource::folder(folder_.path());
-        lock_.emplace(editing::DiscLock::take(source_));
-        session_.emplace(editing::WriteSession::open(
+        lock_.emplace(txn::DiscLock::take(source_));
+        session_.emplace(txn::WriteSession::open(
             source_,
             {set.ifo.name, ifo::backupName(ifo::titleSetIfoName(set.number)), disc.vmg.name,
              ifo::kVmgBup},
@@ -73,7 +73,7 @@ class WriteSteps : public benchmark::Fixture {
     }
 
   protected:
-    std::vector<editing::Patch> plan() {
+    std::vector<txn::Patch> plan() {
         editing::WriteInput input;
         for (std::size_t f = 0; f < editing::kWriteFiles; ++f) {
             input.contents[f] = &session_->contents(f);
@@ -85,13 +85,13 @@ class WriteSteps : public benchmark::Fixture {
     fixtures::TempFolder folder_;
     editing::Editor editor_{[](const std::string&) {}};
     ifo::DiscSource source_;
-    std::optional<editing::DiscLock> lock_;
-    std::optional<editing::WriteSession> session_;
+    std::optional<txn::DiscLock> lock_;
+    std::optional<txn::WriteSession> session_;
 };
 
 BENCHMARK_DEFINE_F(WriteSteps, bareWrite)(benchmark::State& state) {
     for (auto _ : state) {
-        for (const editing::Patch& patch : plan()) {
+        for (const txn::Patch& patch : plan()) {
             session_->file(patch.file)
                 .write(patch.position, patch.bytes.data(), patch.bytes.size());
         }

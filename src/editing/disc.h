@@ -33,9 +33,9 @@ struct ScannedTitleSet {
     ScannedFile ifo;
     // The backup is not read, only identified, once the title set is loaded into the lists.
     std::optional<ifo::FileIdentity> backup;
-    PlayTime longest;                         // its longest title
-    std::uint32_t longestRank = 0;            // hhmmss as a decimal number, for comparing
-    int declaredAudio = 0;                    // the 16-bit count
+    PlayTime longest;               // its longest title
+    std::uint32_t longestRank = 0;  // hhmmss as a decimal number, for comparing
+    int declaredAudio = 0;          // the 16-bit count
 };
 
 // What the scan read of a disc.

@@ -6,8 +6,6 @@
 #include <tuple>
 
 #include "catalog/conversions.h"
-#include "txn/recovery.h"
-#include "txn/journal.h"
 #include "ifo/byte_file.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/error.h"
@@ -15,6 +13,8 @@
 #include "ifo/io_error.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
+#include "txn/journal.h"
+#include "txn/recovery.h"
 
 namespace editing {
 
@@ -85,8 +85,9 @@ void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& p
     // rather than decoding the bytes, makes a byte that is no BCD (0x1A) appear in the log as
     // stored and stop the scan with the conversion's message ("'1A05' is not a valid integer
     // value") instead of ranking the title set by a made-up time.
-    set.longestRank = static_cast<std::uint32_t>(catalog::StrToInt(hours + minutes, path) * 100 +
-                                                 catalog::StrToInt(catalog::byteToHex(set.longest.seconds), path));
+    set.longestRank = static_cast<std::uint32_t>(
+        catalog::StrToInt(hours + minutes, path) * 100 +
+        catalog::StrToInt(catalog::byteToHex(set.longest.seconds), path));
 }
 
 // The highest stream number (1 … streams) that some program chain marks available, by the

@@ -24,8 +24,8 @@ inline const std::string kImageFilesRead = "Образ диска: прочит�
 inline const std::string kNoSuchTitleSet = "На диске нет VTS сета с номером ";
 
 // Finds the movie title set of the folder or image that `askFolder` chooses and loads its streams
-// into `state`. A failing step throws (ifo::Error and its kinds, catalog::ConversionError) and leaves
-// `state` as far as the scan got.
+// into `state`. A failing step throws (ifo::Error and its kinds, catalog::ConversionError) and
+// leaves `state` as far as the scan got.
 void scanDisc(EditorState& state, const FolderAsker& askFolder);
 
 // Loads title set `number` of the scanned disc into the lists, as the scan loads the movie:

@@ -1,10 +1,10 @@
 #include "editing/undo.h"
 
-#include "txn/recovery.h"
+#include "editing/write.h"
 #include "txn/record_codec.h"
+#include "txn/recovery.h"
 #include "txn/refusal.h"
 #include "txn/undo_store.h"
-#include "editing/write.h"
 
 namespace editing {
 

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "catalog/conversions.h"
-#include "txn/recovery.h"
-#include "txn/undo_store.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
+#include "txn/recovery.h"
+#include "txn/undo_store.h"
 
 namespace editing {
 

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "txn/record_codec.h"
-#include "txn/durable_file.h"
 #include "ifo/io_error.h"
+#include "txn/durable_file.h"
+#include "txn/record_codec.h"
 
 namespace txn {
 
@@ -38,7 +38,6 @@ std::optional<ifo::Bytes> readJournalFile(const std::string& path) {
     ::close(fd);
     return bytes;
 }
-
 
 ifo::Bytes encodeJournal(const Journal& journal) {
     RecordWriter out(kMagic);

@@ -1,5 +1,6 @@
 #include "txn/lock.h"
 
+#include "ifo/layout.h"
 #include "txn/refusal.h"
 
 namespace txn {

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "txn/record_codec.h"
-#include "txn/durable_file.h"
 #include "ifo/io_error.h"
+#include "txn/durable_file.h"
+#include "txn/record_codec.h"
 
 namespace txn {
 

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <regex>
 
-#include "txn/refusal.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/io_error.h"
 #include "ifo/layout.h"
+#include "txn/refusal.h"
 
 namespace txn {
 

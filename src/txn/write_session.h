@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "txn/journal.h"
-#include "txn/lock.h"
 #include "ifo/byte_file.h"
 #include "ifo/disc_source.h"
 #include "ifo/error.h"
+#include "txn/journal.h"
+#include "txn/lock.h"
 
 namespace txn {
 
