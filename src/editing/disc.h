@@ -30,6 +30,9 @@ struct ScannedFile {
 
 struct ScannedTitleSet {
     int number = 0;
+    // False for a title set the Video Manager declares whose files are not on the disc (a
+    // partial copy): it holds its number only, and nothing else of it is read or written.
+    bool present = true;
     ScannedFile ifo;
     // The backup is not read, only identified, once the title set is loaded into the lists.
     std::optional<ifo::FileIdentity> backup;
@@ -43,9 +46,10 @@ struct ScannedDisc {
     ifo::DiscSource source;
     ScannedFile vmg;
     std::optional<ifo::FileIdentity> vmgBackup;
-    std::vector<ScannedTitleSet> titleSets;  // 1 … T, in order
+    std::vector<ScannedTitleSet> titleSets;  // 1 … T, in order, the absent ones too
     int movie = 0;                           // the title set with the longest time; 0 if none
 
+    // The present title set `number`; null for one that is absent or not declared.
     const ScannedTitleSet* titleSet(int number) const;
 };
 

@@ -64,6 +64,12 @@ class EditorState {
     void clearLog();
     void appendLog(const std::string& line);
 
+    // What the user should know about the disc beyond its streams (a title set skipped, …),
+    // since the last scan. Each warning is a log line too, so the log shows it where it arose.
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    void appendWarning(const std::string& line);
+    void clearWarnings();
+
     const std::string& movieIfoFile() const { return movieIfoFile_; }
     void setMovieIfoFile(const std::string& name);
 
@@ -103,6 +109,7 @@ class EditorState {
     std::string countText_;
     std::string subtitleCountText_;
     std::vector<std::string> log_{""};
+    std::vector<std::string> warnings_;
     std::string movieIfoFile_;
     std::string currentFolder_;
     std::shared_ptr<const ScannedDisc> disc_;
