@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <map>
 
-#include "txn/undo_store.h"
 #include "support/editor_fixture.h"
 #include "support/expect_error.h"
+#include "txn/undo_store.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <functional>
 #include <map>
 
-#include "txn/journal.h"
 #include "editing/write.h"
+#include "ifo/layout.h"
 #include "support/editor_fixture.h"
 #include "support/expect_error.h"
-#include "ifo/layout.h"
+#include "txn/journal.h"
 
 namespace {
 
