@@ -165,12 +165,14 @@ TEST_F(Cli, OldCodesAreAcceptedAndNamed) {
 }
 
 // The language catalogue is built into the program: no run opens the iso-codes files, so a
-// failing read of them (EIO injected on every read of either) changes nothing, with names
-// beyond ru and en or not.
+// failing read of them (EIO injected on every read of either) changes nothing, in a scan, a
+// write or an undo, with names beyond ru and en or not.
 TEST_F(Cli, NeverReadsTheLanguageCatalogue) {
     const std::string trace = folder.file("trace");
     for (const std::string args :
-         {"--json " + folder.path(), folder.path() + " --lang 1=ja --lang 2=es --write"}) {
+         {"--json " + folder.path(), folder.path() + " --lang 1=ja --lang 2=es --write",
+          // The undo scans the disc again.
+          folder.path() + " --undo", folder.path() + " --lang 1=ja --lang 2=es --write"}) {
         SCOPED_TRACE(args);
         const CliRun run = fixtures::runCommand(
             "strace -f -qq -e trace=all -e inject=read:error=EIO -P " TROVIK_ISO_639_JSON
