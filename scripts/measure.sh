@@ -76,6 +76,8 @@ printf 'trovik-cli scan naming de, fr, es: %.2f ms per run; naming en only: %.2f
     "$(echo "${named[defres]} * 1000 / ($blocks * $per_block)" | bc -l)" \
     "$(echo "${named[en]} * 1000 / ($blocks * $per_block)" | bc -l)" \
     "$(echo "${named[defres]} / ${named[en]}" | bc -l)"
+echo "Minor page faults: naming de, fr, es $(/usr/bin/time -f %R "$cli" "$hello/defres" 2>&1 >/dev/null | tail -n 1)," \
+    "naming en only $(/usr/bin/time -f %R "$cli" "$hello/en" 2>&1 >/dev/null | tail -n 1)"
 
 # A process start here is mostly page faults (each one a trip through the hypervisor on a
 # virtual machine), so their counts show what the times are made of.
