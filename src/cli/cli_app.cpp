@@ -187,7 +187,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         ->type_name("N");
     app.add_option("--count", options.count,
                    "set the count field to TEXT, as if typed; lists 1 ... N become available for "
-                   "a number N from 1 to 8")
+                   "a number N from 1 to 8 (none for 0, on a title set without audio)")
         ->type_name("TEXT");
     app.add_option("--lang", languages,
                    "set the language of audio stream K (1 ... 8) to CODE, a two-letter ISO 639-1 "
@@ -220,7 +220,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.set_version_flag("--version", kVersion);
     app.footer(
         "Exit status: 0 done, 1 a scan, write or undo failed or was refused (message on stderr), "
-        "2 usage error.");
+        "2 usage error (also a stream option naming a stream that the counts leave unavailable, "
+        "found after the scan; nothing is written).");
 
     try {
         app.parse(argc, argv);
