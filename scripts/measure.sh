@@ -57,6 +57,28 @@ printf 'trovik-cli scan: %.2f ms per run; lsdvd -a: %.2f ms per run; ratio %.2f\
 printf 'C++ hello-world against lsdvd -a: shared runtime %.2f, static %.2f; empty static C program %.2f\n' \
     "$(ratio hello_dynamic)" "$(ratio hello_static)" "$(ratio empty_static)"
 
+# The language catalogue's cost: the sample disc whose streams name de, fr and es against the
+# same disc naming en only (goal: at most 1.1), the two taking turns in blocks of runs.
+cmake --build build --target make_sample_disc >/dev/null
+for variant in en defres; do build/bin/make_sample_disc "$hello/$variant" >/dev/null; done
+XDG_STATE_HOME=$hello/state "$cli" "$hello/en" --lang 1=en --lang 2=en --lang 3=en --write >/dev/null
+XDG_STATE_HOME=$hello/state "$cli" "$hello/defres" --lang 1=de --lang 2=fr --lang 3=es --write >/dev/null
+declare -A named=([en]=0 [defres]=0)
+for ((b = 0; b < blocks; b++)); do
+    for variant in en defres; do
+        start=$(date +%s.%N)
+        for ((i = 0; i < per_block; i++)); do "$cli" "$hello/$variant" >/dev/null 2>&1; done
+        end=$(date +%s.%N)
+        named[$variant]=$(echo "${named[$variant]} + $end - $start" | bc -l)
+    done
+done
+printf 'trovik-cli scan naming de, fr, es: %.2f ms per run; naming en only: %.2f ms; ratio %.3f (goal: at most 1.1)\n' \
+    "$(echo "${named[defres]} * 1000 / ($blocks * $per_block)" | bc -l)" \
+    "$(echo "${named[en]} * 1000 / ($blocks * $per_block)" | bc -l)" \
+    "$(echo "${named[defres]} / ${named[en]}" | bc -l)"
+echo "Minor page faults: naming de, fr, es $(/usr/bin/time -f %R "$cli" "$hello/defres" 2>&1 >/dev/null | tail -n 1)," \
+    "naming en only $(/usr/bin/time -f %R "$cli" "$hello/en" 2>&1 >/dev/null | tail -n 1)"
+
 # A process start here is mostly page faults (each one a trip through the hypervisor on a
 # virtual machine), so their counts show what the times are made of.
 faults() { /usr/bin/time -f %R "$@" 2>&1 >/dev/null | tail -n 1; }

@@ -3,13 +3,16 @@
 
 #include <QFileInfo>
 #include <QTimer>
+#include <cstdio>
 #include <exception>
 
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int runProgram(int argc, char** argv) {
     gui::TApplication application(argc, argv);
     gui::Form1 = new gui::TForm1;
     gui::Form2 = new gui::TForm2;
@@ -29,4 +32,19 @@ int main(int argc, char** argv) {
     delete gui::Form2;
     delete gui::Form1;
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The event loop hands every exception to the error box (TApplication::notify); this is for
+    // one outside it, while the windows are made or destroyed, which has no box to go to.
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "trovik: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "trovik: unknown error\n");
+    }
+    return 1;
 }

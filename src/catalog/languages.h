@@ -14,30 +14,13 @@ struct LanguageEntry {
     bool operator==(const LanguageEntry&) const = default;
 };
 
-// The files the catalogue is read from: Debian's iso-codes list of ISO 639-2 languages (JSON)
-// and the Russian translations of its names (the gettext catalogue of domain iso_639-2).
-struct LanguageSources {
-    std::string isoList;
-    std::string russianNames;
-};
-
-// The installed iso-codes files.
-LanguageSources defaultLanguageSources();
-
-// The items every list starts with, known without reading a file: "Не задан", "Русский" (ru),
-// "Английский" (en).
+// The items every list starts with: "Не задан", "Русский" (ru), "Английский" (en).
 std::span<const LanguageEntry> leadingLanguageItems();
 
-// The whole catalogue: the leading items; every other language with an ISO 639-1 code, named
-// in Russian (the first of its names, first letter in upper case) and sorted by that name; then
-// the old codes the DVD format still uses, iw, in and ji ("Иврит (iw)"). Throws
-// std::runtime_error naming the file that cannot be read.
-std::vector<LanguageEntry> loadLanguageItems(const LanguageSources& sources);
-
-// The catalogue of the installed files, read on first use and kept.
+// The whole catalogue, as the installed iso-codes files named the languages when the program
+// was built (catalog/iso_codes.h): the leading items, every other language with an ISO 639-1
+// code in Russian alphabetical order, then the old codes iw, in and ji. Made on first use.
 const std::vector<LanguageEntry>& languageItems();
-
-// The lookups below answer for the leading items without reading the catalogue.
 
 // The index in languageItems() of the item for `code`, or -1 when no item has it.
 int languageItemIndex(const std::string& code);
@@ -45,5 +28,14 @@ int languageItemIndex(const std::string& code);
 std::string languageText(const std::string& code);
 // True for the code of an item other than "Не задан".
 bool isLanguageCode(const std::string& code);
+
+// A stream's code bytes as the disc stores them.
+// True for two ASCII letters, of either case.
+bool isLetterPair(const std::string& bytes);
+// The bytes in lower-case hexadecimal: "ffff".
+std::string codeBytesHex(const std::string& bytes);
+// The bytes as the lists and the report show them: the letters themselves ("de", "RU"), or
+// "код ff ff" for bytes that are no letters.
+std::string storedCodeText(const std::string& bytes);
 
 }  // namespace catalog

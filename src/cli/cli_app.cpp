@@ -50,21 +50,23 @@ std::pair<int, std::string> splitChoice(const std::string& option, const std::st
 
 struct CodeChoice {
     int list;
-    std::string code;  // empty for "none"
+    std::string code;    // empty for "none"
+    std::string option;  // as given, for messages
 };
 
 CodeChoice parseCode(const std::string& option, const std::string& text, int lists) {
     auto [k, code] = splitChoice(option, text, lists);
-    if (code == "none") return {k, ""};
+    if (code == "none") return {k, "", option + " " + text};
     if (!catalog::isLanguageCode(code)) {
         throw UsageError(option + " " + text + ": not a two-letter ISO 639-1 language code");
     }
-    return {k, code};
+    return {k, code, option + " " + text};
 }
 
 struct PurposeChoice {
     int list;
     int purpose;
+    std::string option;
 };
 
 PurposeChoice parsePurpose(const std::string& option, const std::string& text, int lists,
@@ -76,7 +78,7 @@ PurposeChoice parsePurpose(const std::string& option, const std::string& text, i
         for (const catalog::Purpose& p : purposes) words += (words.empty() ? "" : "|") + p.word;
         throw UsageError(option + " " + text + ": the purpose must be one of " + words);
     }
-    return {k, purpose->value};
+    return {k, purpose->value, option + " " + text};
 }
 
 struct Options {
@@ -110,11 +112,41 @@ void applyEdits(editing::Editor& editor, const Options& options) {
     }
 }
 
+// An edit of a stream that the counts leave out would be dropped by the write without a word:
+// it is a usage error instead, found once the scan has read the counts.
+void checkStreamsAvailable(const editing::EditorState& state, const Options& options) {
+    const auto audio = [&](int list, const std::string& option) {
+        if (state.list(list).enabled) return;
+        throw UsageError(option + ": audio stream " + std::to_string(list) +
+                         " is not available, the audio stream count is " + state.countText());
+    };
+    for (const CodeChoice& choice : options.languages) audio(choice.list, choice.option);
+    for (const PurposeChoice& choice : options.audioPurposes) audio(choice.list, choice.option);
+    int subtitles = 0;
+    try {
+        subtitles = std::stoi(state.subtitleCountText());
+    } catch (const std::exception&) {
+        subtitles = 0;
+    }
+    const auto subtitle = [&](int list, const std::string& option) {
+        if (list <= subtitles) return;
+        throw UsageError(option + ": subtitle stream " + std::to_string(list) +
+                         " is not available, the subtitle stream count is " +
+                         state.subtitleCountText());
+    };
+    for (const CodeChoice& choice : options.subtitles) subtitle(choice.list, choice.option);
+    for (const PurposeChoice& choice : options.subtitlePurposes) {
+        subtitle(choice.list, choice.option);
+    }
+}
+
 Outcome runEdits(editing::Editor& editor, const Options& options) {
     Outcome outcome;
     try {
         editor.scan([&] { return std::optional<std::string>(options.folder); });
         applyEdits(editor, options);
+        // A scan that found no title set to edit is reported as it is, not as a usage error.
+        if (editor.state().scanComplete()) checkStreamsAvailable(editor.state(), options);
         if (options.write) {
             editor.write();
             outcome.written = true;
@@ -122,6 +154,8 @@ Outcome runEdits(editing::Editor& editor, const Options& options) {
         if (options.undo) {
             outcome.undone = editor.undo();
         }
+    } catch (const UsageError&) {
+        throw;
     } catch (const ifo::Error& e) {
         outcome.error = editing::errorBoxText(e.what());
         if (!e.file().empty()) outcome.errorFile = e.file();
@@ -152,7 +186,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         ->type_name("N");
     app.add_option("--count", options.count,
                    "set the count field to TEXT, as if typed; lists 1 ... N become available for "
-                   "a number N from 1 to 8")
+                   "a number N from 1 to 8 (none for 0, on a title set without audio)")
         ->type_name("TEXT");
     app.add_option("--lang", languages,
                    "set the language of audio stream K (1 ... 8) to CODE, a two-letter ISO 639-1 "
@@ -185,7 +219,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.set_version_flag("--version", kVersion);
     app.footer(
         "Exit status: 0 done, 1 a scan, write or undo failed or was refused (message on stderr), "
-        "2 usage error.");
+        "2 usage error (also a stream option naming a stream that the counts leave unavailable, "
+        "found after the scan; nothing is written).");
 
     try {
         app.parse(argc, argv);
@@ -228,7 +263,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     options.folder = std::filesystem::absolute(options.folder).string();
 
     editing::Editor editor([&](const std::string& message) { err << message << '\n'; });
-    const Outcome outcome = runEdits(editor, options);
+    Outcome outcome;
+    try {
+        outcome = runEdits(editor, options);
+    } catch (const UsageError& e) {
+        err << kUsage << '\n' << e.what() << '\n';
+        return kExitUsage;
+    }
     if (options.json) {
         printJson(out, editor.state(), outcome);
     } else {

@@ -4,6 +4,7 @@
 
 #include "catalog/languages.h"
 #include "catalog/purposes.h"
+#include "ifo/layout.h"
 
 namespace cli {
 
@@ -12,6 +13,22 @@ namespace {
 using nlohmann::json;
 
 json codeOrNull(const std::string& code) { return code.empty() ? json(nullptr) : json(code); }
+
+// The stored code: its letters, or null for 0/0 and for bytes that are not two ASCII letters.
+json storedCode(const std::string& bytes) {
+    return catalog::isLetterPair(bytes) ? json(bytes) : json(nullptr);
+}
+
+// The stored code's two bytes in hex ("ffff", "0000"), null for a stream the scan did not read.
+json codeBytes(const editing::StreamList& list) {
+    if (list.attributes.size() < ifo::kEntryLanguage + 2) return nullptr;
+    const auto at = list.attributes.begin() + ifo::kEntryLanguage;
+    return catalog::codeBytesHex(std::string(at, at + 2));
+}
+
+std::string shownStoredCode(const std::string& bytes) {
+    return bytes.empty() ? "не задан" : catalog::storedCodeText(bytes);
+}
 
 // The desktop program's list item for a code: its index in the language catalogue, or null
 // for a code outside it.
@@ -32,7 +49,8 @@ json titleSets(const editing::EditorState& state) {
         sets.push_back({{"number", set.number},
                         {"time", set.longest.text()},
                         {"audioStreams", set.declaredAudio},
-                        {"movie", set.number == state.disc()->movie}});
+                        {"movie", set.number == state.disc()->movie},
+                        {"present", set.present}});
     }
     return sets;
 }
@@ -46,7 +64,7 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
         const editing::StreamList& list = state.list(k);
         // Names beyond the leading items load the catalogue, so only when a list holds one.
         out << "Аудио дорожка № " << k << ", язык: " << catalog::languageText(list.code)
-            << ", на диске: " << (list.readCode.empty() ? "не задан" : list.readCode)
+            << ", на диске: " << shownStoredCode(list.readCode)
             << (list.enabled ? "" : " (недоступна)") << '\n';
     }
     out << "Количество реальных звуковых дорожек в фильме: " << state.countText() << '\n';
@@ -54,7 +72,7 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
         const editing::StreamList& list = state.subtitle(k);
         if (!list.enabled) continue;
         out << "Субтитры № " << k << ", язык: " << catalog::languageText(list.code)
-            << ", на диске: " << (list.readCode.empty() ? "не задан" : list.readCode) << '\n';
+            << ", на диске: " << shownStoredCode(list.readCode) << '\n';
     }
     out << "Количество дорожек субтитров: " << state.subtitleCountText() << '\n';
     if (outcome.written) out << "Все изменения записаны\n";
@@ -66,14 +84,16 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
     for (const editing::StreamList& list : state.lists()) {
         lists.push_back({{"enabled", list.enabled},
                          {"item", itemOf(list.code)},
-                         {"code", codeOrNull(list.readCode)},
+                         {"code", storedCode(list.readCode)},
+                         {"codeBytes", codeBytes(list)},
                          {"chosenCode", codeOrNull(list.code)},
                          {"purpose", purposeWord(catalog::audioPurposes(), list.purpose)}});
     }
     json subtitles = json::array();
     for (const editing::StreamList& list : state.subtitles()) {
         subtitles.push_back({{"enabled", list.enabled},
-                             {"code", codeOrNull(list.readCode)},
+                             {"code", storedCode(list.readCode)},
+                             {"codeBytes", codeBytes(list)},
                              {"chosenCode", codeOrNull(list.code)},
                              {"purpose", purposeWord(catalog::subtitlePurposes(), list.purpose)}});
     }
@@ -92,6 +112,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
         {"error", outcome.error ? json(*outcome.error) : json(nullptr)},
         {"errorFile", outcome.errorFile ? json(*outcome.errorFile) : json(nullptr)},
         {"hint", outcome.hint ? json(*outcome.hint) : json(nullptr)},
+        {"warnings", state.warnings()},
     };
     // Paths and log lines may hold bytes that are not UTF-8; replace rather than fail.
     out << report.dump(2, ' ', false, json::error_handler_t::replace) << '\n';

@@ -4,6 +4,11 @@
 
 namespace editing {
 
+bool titleSetWithoutAudio(const EditorState& state) {
+    const ScannedTitleSet* set = state.disc() ? state.disc()->titleSet(state.titleSet()) : nullptr;
+    return set && set->declaredAudio == 0;
+}
+
 void applyCountRule(EditorState& state, const MessageHook& showMessage) {
     int count;
     try {
@@ -12,7 +17,8 @@ void applyCountRule(EditorState& state, const MessageHook& showMessage) {
         if (showMessage) showMessage(kCountPrompt);
         return;
     }
-    if (count < 1 || count > EditorState::kLists) return;
+    const bool silent = count == 0 && titleSetWithoutAudio(state);
+    if ((count < 1 && !silent) || count > EditorState::kLists) return;
     for (int k = 1; k <= EditorState::kLists; ++k) state.setListEnabled(k, k <= count);
 }
 

@@ -11,8 +11,12 @@ using MessageHook = std::function<void(const std::string& message)>;
 
 inline const std::string kCountPrompt = "Введите число звуковых дорожек: от 1 до 8";
 
-// The count field's change event: a number N from 1 to 8 enables exactly lists 1 … N; another
-// number changes nothing; a text that is no number shows kCountPrompt through `showMessage`.
+// The count field's change event: a number N from 1 to 8 enables exactly lists 1 … N; 0 disables
+// them all when the chosen title set declares no audio stream; another number changes nothing;
+// a text that is no number shows kCountPrompt through `showMessage`.
+// True when the chosen title set of the scanned disc declares no audio stream.
+bool titleSetWithoutAudio(const EditorState& state);
+
 void applyCountRule(EditorState& state, const MessageHook& showMessage);
 
 }  // namespace editing

@@ -38,6 +38,9 @@ struct ScannedBackup {
 
 struct ScannedTitleSet {
     int number = 0;
+    // False for a title set the Video Manager declares whose files are not on the disc (a
+    // partial copy): it holds its number only, and nothing else of it is read or written.
+    bool present = true;
     ScannedFile ifo;
     ScannedBackup backup;
     // Why the information file cannot be read; the title set was then read from its backup.
@@ -57,9 +60,10 @@ struct ScannedDisc {
     const ifo::Bytes& vmgBytes() const {
         return vmgDamage.empty() ? vmg.bytes : vmgBackup.file->bytes;
     }
-    std::vector<ScannedTitleSet> titleSets;  // 1 … T, in order
+    std::vector<ScannedTitleSet> titleSets;  // 1 … T, in order, the absent ones too
     int movie = 0;                           // the title set with the longest time; 0 if none
 
+    // The present title set `number`; null for one that is absent or not declared.
     const ScannedTitleSet* titleSet(int number) const;
 };
 

@@ -77,6 +77,7 @@ void EditorState::appendWarning(const std::string& line) {
 }
 
 void EditorState::clearWarnings() {
+    if (warnings_.empty()) return;
     warnings_.clear();
     changed();
 }

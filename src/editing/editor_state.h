@@ -64,7 +64,8 @@ class EditorState {
     void clearLog();
     void appendLog(const std::string& line);
 
-    // What went wrong without failing the action: each is a log line too.
+    // What the user should know about the disc beyond its streams (a title set skipped, …),
+    // since the last scan. Each warning is a log line too, so the log shows it where it arose.
     const std::vector<std::string>& warnings() const { return warnings_; }
     void appendWarning(const std::string& line);
     void clearWarnings();

@@ -54,7 +54,7 @@ ifo::DiscSource discSource(const std::string& chosen) {
 std::string imageFilesRead(const ScannedDisc& disc) {
     std::string line = kImageFilesRead + ifo::imageMemberPath(disc.vmg.name);
     for (const ScannedTitleSet& set : disc.titleSets) {
-        line += ", " + ifo::imageMemberPath(set.ifo.name);
+        if (set.present) line += ", " + ifo::imageMemberPath(set.ifo.name);
     }
     return line;
 }
@@ -121,6 +121,22 @@ std::string damageOf(EditorState& state, const ScannedFile& file, const ScannedB
     }
 }
 
+std::string twoDigits(int number) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02d", number);
+    return text;
+}
+
+std::string shownIfoName(int number) { return "VTS_" + twoDigits(number) + "_0.IFO"; }
+
+// "VTS_01_0.IFO, VTS_02_0.IFO", or "VTS_01_0.IFO … VTS_99_0.IFO" for many.
+std::string ifoNamesLookedFor(int titleSets) {
+    if (titleSets > 3) return shownIfoName(1) + " … " + shownIfoName(titleSets);
+    std::string names;
+    for (int n = 1; n <= titleSets; ++n) names += (n > 1 ? ", " : "") + shownIfoName(n);
+    return names;
+}
+
 // The title set's longest title, logged as "Длительность VTS set NN = HH ч, MM м".
 void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& path) {
     const ifo::CheckedBytes vts(set.readBytes(), path);
@@ -136,12 +152,10 @@ void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& p
             set.longest = played;
         }
     }
-    char number[3];
-    std::snprintf(number, sizeof number, "%02d", set.number);
+    const std::string number = twoDigits(set.number);
     const std::string hours = catalog::byteToHex(set.longest.hours);
     const std::string minutes = catalog::byteToHex(set.longest.minutes);
-    state.appendLog("Длительность VTS set " + std::string(number) + " = " + hours + " ч, " +
-                    minutes + " м");
+    state.appendLog("Длительность VTS set " + number + " = " + hours + " ч, " + minutes + " м");
     // Deliberate: the time's bytes are BCD, whose hexadecimal digits are the decimal ones
     // (0x45 shows as "45" and ranks as 45). Reading the shown text back as a decimal number,
     // rather than decoding the bytes, makes a byte that is no BCD (0x1A) appear in the log as
@@ -193,9 +207,17 @@ StreamList unreadStream(bool available) {
 
 }  // namespace
 
+std::string absentTitleSetLine(int number) {
+    return "VTS set " + twoDigits(number) + ": файлов нет, пропущен";
+}
+
 void loadTitleSet(EditorState& state, int number) {
     const std::shared_ptr<const ScannedDisc> disc = state.disc();
     const ScannedTitleSet* set = disc ? disc->titleSet(number) : nullptr;
+    if (!set && disc && number >= 1 && number <= static_cast<int>(disc->titleSets.size())) {
+        throw ifo::Error(kTitleSetAbsent + twoDigits(number),
+                         disc->source.displayPath(shownIfoName(number)));
+    }
     if (!set) throw ifo::Error(kNoSuchTitleSet + std::to_string(number));
     const ifo::CheckedBytes vts(set->readBytes(), disc->source.displayPath(set->ifo.name));
 
@@ -265,18 +287,32 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     state.appendLog("Найдено " + std::to_string(titleSets) + " VTS сетов в этом DVD");
     state.setMovieIfoFile("");
 
+    bool anyPresent = false;
     for (int n = 1; n <= ifo::kMaxTitleSets && n <= titleSets; ++n) {
         ScannedTitleSet set;
         set.number = n;
-        set.ifo = readWhole(disc->source, ifo::titleSetIfoName(n));
-        const std::string path = disc->source.displayPath(set.ifo.name);
-        set.backup = readBackup(state, disc->source, ifo::titleSetIfoName(n), checkTitleSet);
-        set.damage = damageOf(state, set.ifo, set.backup, path, checkTitleSet);
-        timeTitleSet(state, set, path);
+        // A copy of part of a disc lacks some title sets; players skip them, and so does the scan.
+        set.present = !disc->source.spellings(ifo::titleSetIfoName(n)).empty();
+        if (set.present) {
+            set.ifo = readWhole(disc->source, ifo::titleSetIfoName(n));
+            const std::string path = disc->source.displayPath(set.ifo.name);
+            set.backup = readBackup(state, disc->source, ifo::titleSetIfoName(n), checkTitleSet);
+            set.damage = damageOf(state, set.ifo, set.backup, path, checkTitleSet);
+            timeTitleSet(state, set, path);
+            anyPresent = true;
+        } else {
+            state.appendWarning(absentTitleSetLine(n));
+        }
         disc->titleSets.push_back(std::move(set));
+    }
+    if (titleSets > 0 && !anyPresent) {
+        throw ifo::Error(
+            kNoTitleSetFiles + ifoNamesLookedFor(std::min(titleSets, ifo::kMaxTitleSets)),
+            disc->source.path());
     }
     if (disc->source.isImage()) state.appendLog(imageFilesRead(*disc));
 
+    // An absent title set ranks 0, below any movie.
     const auto longest = std::max_element(
         disc->titleSets.begin(), disc->titleSets.end(),
         [](const auto& a, const auto& b) { return a.longestRank < b.longestRank; });

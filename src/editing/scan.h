@@ -27,10 +27,19 @@ inline const std::string kBackupAbsent =
 // Between the damaged file's name and its backup's.
 inline const std::string kReadFromBackup = " повреждён; прочитана его резервная копия ";
 inline const std::string kNoSuchTitleSet = "На диске нет VTS сета с номером ";
+// Followed by "NN": a declared title set whose information file is not on the disc.
+inline const std::string kTitleSetAbsent = "Файлов этого VTS сета нет на диске: ";
+// Followed by the names looked for.
+inline const std::string kNoTitleSetFiles = "На диске нет ни одного VTS сета: не найдены файлы ";
+
+// "VTS set 02: файлов нет, пропущен": the log's line (and warning) for an absent title set.
+std::string absentTitleSetLine(int number);
 
 // Finds the movie title set of the folder or image that `askFolder` chooses and loads its streams
-// into `state`. A failing step throws (ifo::Error and its kinds, catalog::ConversionError) and
-// leaves `state` as far as the scan got.
+// into `state`. A declared title set whose information file is absent is skipped with a
+// warning, and the movie is chosen among the others; a disc with none present is refused. A failing
+// step throws (ifo::Error and its kinds, catalog::ConversionError) and leaves `state` as far as the
+// scan got.
 void scanDisc(EditorState& state, const FolderAsker& askFolder);
 
 // Loads title set `number` of the scanned disc into the lists, as the scan loads the movie:

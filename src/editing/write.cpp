@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "catalog/conversions.h"
+#include "editing/count_rule.h"
 #include "editing/disc_place.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
@@ -99,11 +100,13 @@ void putStreams(Recorder& out, WriteFile which, const StreamTable& table, const 
 // Players take the streams that a program chain may play from its stream control tables,
 // not from the counts alone: the entries of removed streams are cleared in every chain.
 void clearRemovedControls(Recorder& out, WriteFile which,
-                          const std::vector<ifo::ProgramChain>& chains, int audio,
+                          const std::vector<ifo::ProgramChain>& chains, std::optional<int> audio,
                           std::optional<int> subtitles) {
     for (const ifo::ProgramChain& chain : chains) {
-        out.zero(which, ifo::chainAudioControl(chain.position, audio + 1),
-                 chain.position + ifo::kChainAudioControlEnd);
+        if (audio) {
+            out.zero(which, ifo::chainAudioControl(chain.position, *audio + 1),
+                     chain.position + ifo::kChainAudioControlEnd);
+        }
         if (subtitles) {
             out.zero(which, ifo::chainSubpictureControl(chain.position, *subtitles + 1),
                      chain.position + ifo::kChainSubpictureControlEnd);
@@ -144,7 +147,10 @@ int checkedStreamCount(const EditorState& state) {
         throw txn::WriteRefused(kRefuseNoMovie);
     }
     const int count = catalog::StrToInt(state.countText());
-    if (count < 1 || count > EditorState::kLists) throw txn::WriteRefused(kRefuseCount);
+    // A title set without audio (extras, menus) keeps none; its subtitles can still be written.
+    const bool silent = count == 0 && titleSetWithoutAudio(state);
+    if ((count < 1 && !silent) || count > EditorState::kLists)
+        throw txn::WriteRefused(kRefuseCount);
     for (int k = 1; k <= EditorState::kLists; ++k) {
         if (state.list(k).enabled != (k <= count)) {
             throw txn::WriteRefused(kRefuseLists + std::to_string(count));
@@ -161,7 +167,10 @@ int checkedStreamCount(const EditorState& state) {
 }
 
 std::vector<txn::Patch> planWrite(const EditorState& state, const WriteInput& input) {
-    const int count = checkedStreamCount(state);
+    const int checked = checkedStreamCount(state);
+    // A title set without audio has no audio bytes to state: its count, entries and chains'
+    // audio controls stay exactly as they are, whatever they hold.
+    const std::optional<int> count = checked == 0 ? std::nullopt : std::optional<int>(checked);
     Recorder out(input);
     const std::optional<int> subtitles =
         subtitleCount(state, out.file(kTitleSet).u16(ifo::kVtsSubpictureCount),
@@ -173,7 +182,7 @@ std::vector<txn::Patch> planWrite(const EditorState& state, const WriteInput& in
         const ifo::CheckedBytes vts = out.file(which);
         ifo::checkIdentifier(vts, ifo::kVtsIdentifier);
         const std::vector<ifo::ProgramChain> chains = ifo::programChains(vts);
-        putStreams(out, which, kAudio, state.lists(), count, inTitleSet, kNoLimit);
+        if (count) putStreams(out, which, kAudio, state.lists(), *count, inTitleSet, kNoLimit);
         if (subtitles)
             putStreams(out, which, kSubpictures, state.subtitles(), *subtitles, inTitleSet,
                        kNoLimit);
@@ -188,7 +197,7 @@ std::vector<txn::Patch> planWrite(const EditorState& state, const WriteInput& in
         const std::uint64_t recordEnd =
             record + std::uint64_t{vmg.u32(ifo::recordLastByte(record))} + 1;
         const auto inRecord = [record](std::uint64_t p) { return ifo::recordMirror(record, p); };
-        putStreams(out, which, kAudio, state.lists(), count, inRecord, recordEnd);
+        if (count) putStreams(out, which, kAudio, state.lists(), *count, inRecord, recordEnd);
         if (subtitles)
             putStreams(out, which, kSubpictures, state.subtitles(), *subtitles, inRecord,
                        recordEnd);
@@ -270,7 +279,7 @@ void writeChanges(EditorState& state) {
                   bytes.begin() + static_cast<long>(change.position));
     }
     for (ScannedTitleSet& s : written->titleSets) {
-        if (s.number != set.number) continue;
+        if (!s.present || s.number != set.number) continue;
         s.ifo.bytes = contents[kTitleSet];
         if (s.backup.file) s.backup.file->bytes = contents[kTitleSetBackup];
     }

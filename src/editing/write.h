@@ -45,7 +45,8 @@ struct WriteInput {
     std::array<std::string, kWriteFiles> paths;
 };
 
-// Checks the state before anything is opened; returns the audio stream count N.
+// Checks the state before anything is opened; returns the audio stream count N (0 for a title
+// set that declares no audio stream, whose audio the write leaves as it is).
 int checkedStreamCount(const EditorState& state);
 
 // Every patch of the write, in the order applied, each checked to lie inside its file.

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -41,6 +42,12 @@ void setTextColour(QWidget* widget, const QColor& colour) {
 
 QString fromCore(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void setItemEnabled(QComboBox* combo, int index, bool enabled) {
+    if (auto* model = qobject_cast<QStandardItemModel*>(combo->model())) {
+        if (QStandardItem* item = model->item(index)) item->setEnabled(enabled);
+    }
 }
 
 // The folder or DVD image a drag carries: one local path, or nothing.
@@ -196,7 +203,7 @@ void TForm1::mirrorState() {
         QComboBox* combo = combos[k - 1];
         const QSignalBlocker quiet(combo);
         combo->setEnabled(state.list(k).enabled);
-        showCode(combo, state.list(k).code);
+        showCode(combo, state.list(k).code, state.list(k).readCode);
     }
     const QString count = fromCore(state.countText());
     if (Edit1->text() != count) {
@@ -220,9 +227,17 @@ void TForm1::mirrorTitleSets() {
         TitleSetBox->clear();
         if (listedDisc_) {
             for (const editing::ScannedTitleSet& set : listedDisc_->titleSets) {
-                QString text = QStringLiteral("VTS %1 — %2")
-                                   .arg(set.number, 2, 10, QLatin1Char('0'))
-                                   .arg(fromCore(set.longest.text()));
+                const QString number =
+                    QStringLiteral("%1").arg(set.number, 2, 10, QLatin1Char('0'));
+                if (!set.present) {
+                    // Listed so that the numbering shows the gap, but it cannot be chosen.
+                    TitleSetBox->addItem(QStringLiteral("VTS %1 — нет файлов").arg(number),
+                                         set.number);
+                    setItemEnabled(TitleSetBox, TitleSetBox->count() - 1, false);
+                    continue;
+                }
+                QString text =
+                    QStringLiteral("VTS %1 — %2").arg(number, fromCore(set.longest.text()));
                 if (set.number == listedDisc_->movie) text += QStringLiteral(" (фильм)");
                 TitleSetBox->addItem(text, set.number);
             }

@@ -68,10 +68,12 @@ void fillLanguageList(QComboBox* combo) {
     }
 }
 
-void showCode(QComboBox* combo, const std::string& code) {
+void showCode(QComboBox* combo, const std::string& code, const std::string& stored) {
     const int leading = static_cast<int>(catalog::leadingLanguageItems().size());
     const int index = catalog::languageItemIndex(code);
-    if (index >= 0 && index < leading && !combo->property(kFilledProperty).toBool()) {
+    const bool storedBytes = code.empty() && !stored.empty() && !catalog::isLetterPair(stored);
+    if (index >= 0 && index < leading && !storedBytes &&
+        !combo->property(kFilledProperty).toBool()) {
         combo->setCurrentIndex(index);
         return;
     }
@@ -79,6 +81,11 @@ void showCode(QComboBox* combo, const std::string& code) {
     // At most one item beyond the catalogue, for the code shown now.
     const int extra = static_cast<int>(catalog::languageItems().size());
     if (combo->count() > extra) combo->removeItem(extra);
+    if (storedBytes) {
+        combo->addItem(fromCore(catalog::storedCodeText(stored)), QString());
+        combo->setCurrentIndex(extra);
+        return;
+    }
     if (index >= 0) {
         combo->setCurrentIndex(index);
         return;

@@ -16,8 +16,9 @@ void makeLanguageList(QComboBox* combo);
 void fillLanguageList(QComboBox* combo);
 
 // Selects the item for `code` ("" for "Не задан"), adding "код xx" for a code outside the
-// catalogue.
-void showCode(QComboBox* combo, const std::string& code);
+// catalogue. With no code chosen, a stored code of bytes that are no letters (`stored`, as
+// the scan read it) gets an item of its own, "код ff ff", which keeps the stored bytes.
+void showCode(QComboBox* combo, const std::string& code, const std::string& stored = {});
 
 // The code of item `index`: "" for "Не задан" and for an index with no item.
 std::string codeAt(const QComboBox* combo, int index);

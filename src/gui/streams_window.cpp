@@ -87,7 +87,7 @@ void mirrorRow(QTableWidget* table, int k, const editing::StreamList& list, bool
     QComboBox* language = cellList(table, k, TStreamsWindow::kLanguage);
     const QSignalBlocker quietLanguage(language);
     language->setEnabled(editable);
-    showCode(language, list.code);
+    showCode(language, list.code, list.readCode);
     QComboBox* purpose = cellList(table, k, TStreamsWindow::kPurpose);
     const QSignalBlocker quietPurpose(purpose);
     purpose->setEnabled(editable);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <fstream>
 #include <set>
 #include <stdexcept>
 
+#include "catalog/iso_codes.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -98,6 +102,49 @@ TEST(Languages, LookupsAndValidation) {
     for (const char* code : {"ru", "en", "de", "ja", "zu", "iw", "in", "ji"}) {
         EXPECT_TRUE(catalog::isLanguageCode(code)) << code;
     }
+}
+
+// The table the program carries is the installed iso-codes files' catalogue, item for item.
+TEST(Languages, TheBuiltInTableIsTheInstalledCatalogue) {
+    EXPECT_EQ(languageItems(), catalog::loadLanguageItems(catalog::defaultLanguageSources()));
+}
+
+TEST(Languages, StoredCodeBytes) {
+    EXPECT_TRUE(catalog::isLetterPair("de"));
+    EXPECT_TRUE(catalog::isLetterPair("RU"));
+    for (const std::string& bytes : {std::string("\xff\xff"), std::string("d1"), std::string(1, 'd'),
+                                    std::string("de\0", 3), std::string("\0\0", 2)}) {
+        EXPECT_FALSE(catalog::isLetterPair(bytes)) << catalog::codeBytesHex(bytes);
+    }
+    EXPECT_EQ(catalog::codeBytesHex("\xff\xff"), "ffff");
+    EXPECT_EQ(catalog::codeBytesHex("de"), "6465");
+    EXPECT_EQ(catalog::storedCodeText("\xff\xff"), "код ff ff");
+    EXPECT_EQ(catalog::storedCodeText("\x01" "A"), "код 01 41");
+    EXPECT_EQ(catalog::storedCodeText("RU"), "RU");
+}
+
+// A catalogue file that is missing or malformed stops the build with a message naming it, and
+// leaves no table behind for the next build to take.
+TEST(Languages, TheGeneratorFailsNamingTheFile) {
+    fixtures::TempFolder folder;
+    const std::string garbage = folder.path() + "/garbage.json";
+    std::ofstream(garbage) << "{\"639-2\": [{\"alpha_2\": 7}]}";
+    const catalog::LanguageSources installed = catalog::defaultLanguageSources();
+    const std::string table = folder.path() + "/table.inc";
+    for (const std::string& list : {garbage, folder.path() + "/missing.json"}) {
+        SCOPED_TRACE(list);
+        const fixtures::CommandResult run = fixtures::runCommand(
+            std::string(TROVIK_LANGUAGE_TABLE_GENERATOR) + " " + list + " " +
+            installed.russianNames + " " + table);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(list), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(table));
+    }
+    const fixtures::CommandResult run =
+        fixtures::runCommand(std::string(TROVIK_LANGUAGE_TABLE_GENERATOR) + " " +
+                             installed.isoList + " " + installed.russianNames + " " + table);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(table));
 }
 
 TEST(Languages, UnreadableSourcesNameTheirFile) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "support/disc_builder.h"
+#include "catalog/languages.h"
 #include "editing/count_rule.h"
+#include "editing/scan.h"
 #include "editing/write.h"
+#include "support/disc_builder.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -65,20 +68,24 @@ TEST_F(Cli, EditsAndWritesWithJsonReport) {
     EXPECT_EQ(report["written"], true);
     EXPECT_TRUE(report["error"].is_null());
     ASSERT_EQ(report["lists"].size(), 8u);
-    const auto list = [](bool enabled, json item, json code, json chosen) {
+    const auto list = [](bool enabled, json item, json code, json bytes, json chosen) {
         return json({{"enabled", enabled},
                      {"item", item},
                      {"code", code},
+                     {"codeBytes", bytes},
                      {"chosenCode", chosen},
                      {"purpose", "unspecified"}});
     };
-    EXPECT_EQ(report["lists"][0], list(true, 1, "de", "ru"));
-    EXPECT_EQ(report["lists"][1], list(true, 0, "en", nullptr));
-    EXPECT_EQ(report["lists"][2], list(false, 0, nullptr, nullptr));
+    EXPECT_EQ(report["lists"][0], list(true, 1, "de", "6465", "ru"));
+    EXPECT_EQ(report["lists"][1], list(true, 0, "en", "656e", nullptr));
+    // Stream 3 is read (0/0), stream 4 lies beyond the count.
+    EXPECT_EQ(report["lists"][2], list(false, 0, nullptr, "0000", nullptr));
+    EXPECT_EQ(report["lists"][3], list(false, 0, nullptr, nullptr, nullptr));
     EXPECT_EQ(report["titleSet"], 1);
-    EXPECT_EQ(
-        report["titleSets"],
-        json::parse(R"([{"number": 1, "time": "1:00:00", "audioStreams": 3, "movie": true}])"));
+    EXPECT_EQ(report["titleSets"],
+              json::parse(R"([{"number": 1, "time": "1:00:00", "audioStreams": 3, "movie": true,
+                         "present": true}])"));
+    EXPECT_EQ(report["warnings"], json::array());
     EXPECT_EQ(report["subtitleCount"], "0");
     EXPECT_EQ(report["subtitles"].size(), 32u);
     EXPECT_EQ(report["undone"], false);
@@ -157,37 +164,136 @@ TEST_F(Cli, OldCodesAreAcceptedAndNamed) {
     EXPECT_EQ(std::string(vts.begin() + 526, vts.begin() + 528), "ji");
 }
 
-// The language catalogue is read only by a run that needs a name or a check beyond ru and en,
-// as strace sees the files opened.
-TEST_F(Cli, ReadsTheLanguageCatalogueOnlyWhenNeeded) {
-    fixtures::TempFolder english;
+// The language catalogue is built into the program: no run opens the iso-codes files, so a
+// failing read of them (EIO injected on every read of either) changes nothing, in a scan, a
+// write or an undo, with names beyond ru and en or not.
+TEST_F(Cli, NeverReadsTheLanguageCatalogue) {
+    const std::string trace = folder.file("trace");
+    for (const std::string& args :
+         {"--json " + folder.path(), folder.path() + " --lang 1=ja --lang 2=es --write",
+          // The undo scans the disc again.
+          folder.path() + " --undo", folder.path() + " --lang 1=ja --lang 2=es --write"}) {
+        SCOPED_TRACE(args);
+        const CliRun run = fixtures::runCommand(
+            "strace -f -qq -e trace=all -e inject=read:error=EIO -P " TROVIK_ISO_639_JSON
+            " -P " TROVIK_ISO_639_RUSSIAN_MO " -o " +
+            trace + " " + TROVIK_CLI + " " + args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(fixtures::readFile(trace), Bytes()) << "a call on a catalogue file";
+    }
+    const CliRun plain = cli(folder.path());
+    EXPECT_NE(plain.out.find("Аудио дорожка № 1, язык: Японский, на диске: ja\n"),
+              std::string::npos)
+        << plain.out;
+    EXPECT_NE(plain.out.find("Аудио дорожка № 2, язык: Испанский, на диске: es\n"),
+              std::string::npos)
+        << plain.out;
+}
+
+// A stored code of bytes that are no letters: null in the JSON with its bytes beside it,
+// "код ff ff" in the plain output, and kept as stored by a write of the other streams.
+TEST_F(Cli, CodeBytesThatAreNoLetters) {
+    fixtures::TempFolder odd;
     Disc disc;
     fixtures::TitleSet ts;
     ts.hours = 0x01;
-    ts.streams = {{"en"}, {""}};
+    ts.streams = {{"\xff\xff"}, {"en"}};
+    ts.subtitles = {{"\x01\xff"}, {"RU"}};
     disc.titleSets = {ts};
     disc.upperCase = true;
-    fixtures::writeDisc(disc, english.path());
-    const std::string trace = folder.file("trace");
-    const std::pair<std::string, bool> cases[] = {
-        {english.path(), false},
-        {"--json " + english.path() + " --lang 1=ru --lang 2=none", false},
-        // The disc's "de" is shown by its item of the catalogue.
-        {"--json " + folder.path(), true},
-        {"--json " + folder.path() + " --lang 1=ja", true},
-        {english.path() + " --lang 2=ja", true},
+    fixtures::writeDisc(disc, odd.path());
+
+    const json report = json::parse(cli("--json " + odd.path()).out);
+    EXPECT_TRUE(report["lists"][0]["code"].is_null());
+    EXPECT_EQ(report["lists"][0]["codeBytes"], "ffff");
+    EXPECT_TRUE(report["lists"][0]["chosenCode"].is_null());
+    EXPECT_EQ(report["lists"][1]["code"], "en");
+    EXPECT_EQ(report["lists"][1]["codeBytes"], "656e");
+    EXPECT_TRUE(report["subtitles"][0]["code"].is_null());
+    EXPECT_EQ(report["subtitles"][0]["codeBytes"], "01ff");
+    // Letters of the wrong case are still the letters stored.
+    EXPECT_EQ(report["subtitles"][1]["code"], "RU");
+    const CliRun plain = cli(odd.path());
+    EXPECT_NE(plain.out.find("Аудио дорожка № 1, язык: Не задан, на диске: код ff ff\n"),
+              std::string::npos)
+        << plain.out;
+    EXPECT_NE(plain.out.find("Субтитры № 1, язык: Не задан, на диске: код 01 ff\n"),
+              std::string::npos)
+        << plain.out;
+
+    const Bytes before = fixtures::readFile(odd.file("VTS_01_0.IFO"));
+    ASSERT_EQ(cli(odd.path() + " --lang 2=ru --write").status, 0);
+    Bytes expected = before;
+    expected[526] = 'r';
+    expected[527] = 'u';
+    EXPECT_EQ(fixtures::readFile(odd.file("VTS_01_0.IFO")), expected);
+}
+
+// A partial copy: the absent title set is listed as not present and its warning reported.
+TEST_F(Cli, PartialCopyInTheJson) {
+    fixtures::TempFolder partial;
+    Disc disc;
+    fixtures::TitleSet extra;
+    extra.minutes = 0x05;
+    fixtures::TitleSet feature;
+    feature.hours = 0x01;
+    feature.streams = {{"de"}};
+    disc.titleSets = {extra, feature};
+    disc.upperCase = true;
+    fixtures::writeDisc(disc, partial.path());
+    std::filesystem::remove(partial.file("VTS_01_0.IFO"));
+    std::filesystem::remove(partial.file("VTS_01_0.BUP"));
+
+    const CliRun run = cli("--json " + partial.path() + " --lang 1=fr --write");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json report = json::parse(run.out);
+    EXPECT_EQ(report["titleSets"], json::parse(R"([
+        {"number": 1, "time": "0:00:00", "audioStreams": 0, "movie": false, "present": false},
+        {"number": 2, "time": "1:00:00", "audioStreams": 1, "movie": true, "present": true}])"));
+    EXPECT_EQ(report["warnings"], json::array({"VTS set 01: файлов нет, пропущен"}));
+    EXPECT_EQ(report["written"], true);
+    const CliRun chosen = cli(partial.path() + " --title-set 1");
+    EXPECT_EQ(chosen.status, 1);
+    EXPECT_NE(chosen.err.find("VTS_01_0.IFO: " + editing::kTitleSetAbsent + "01"),
+              std::string::npos)
+        << chosen.err;
+}
+
+// A stream option that the counts leave unavailable would be dropped by the write: a usage
+// error once the scan has read the counts, and nothing is written.
+TEST_F(Cli, OptionsBeyondTheCountsAreUsageErrors) {
+    const Bytes before = disc();
+    struct Case {
+        std::string options;
+        std::string message;
     };
-    for (const auto& [args, reads] : cases) {
-        SCOPED_TRACE(args);
-        const CliRun run = fixtures::runCommand("strace -f -qq -e trace=open,openat -o " + trace +
-                                                " " + TROVIK_CLI + " " + args);
-        ASSERT_EQ(run.status, 0) << run.err;
-        const Bytes opened = fixtures::readFile(trace);
-        const std::string calls(opened.begin(), opened.end());
-        ASSERT_NE(calls.find("_0.IFO"), std::string::npos) << calls;
-        EXPECT_EQ(calls.find("iso_639-2.json") != std::string::npos, reads);
-        EXPECT_EQ(calls.find("iso_639-2.mo") != std::string::npos, reads);
+    const Case cases[] = {
+        {"--count 2 --lang 3=fr",
+         "--lang 3=fr: audio stream 3 is not available, the audio stream count is 2"},
+        {"--lang 4=none",
+         "--lang 4=none: audio stream 4 is not available, the audio stream count is 3"},
+        {"--count 1 --audio-purpose 2=comments",
+         "--audio-purpose 2=comments: audio stream 2 is not available, the audio stream count is "
+         "1"},
+        {"--sub 1=de",
+         "--sub 1=de: subtitle stream 1 is not available, the subtitle stream count is 0"},
+        {"--sub-count 2 --sub-purpose 3=forced",
+         "--sub-purpose 3=forced: subtitle stream 3 is not available, the subtitle stream count is "
+         "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const CliRun run = cli("--json " + folder.path() + " " + c.options + " --write");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("Usage: trovik-cli", 0), 0u) << run.err;
+        EXPECT_TRUE(run.err.ends_with(c.message + "\n")) << run.err;
+        EXPECT_EQ(disc(), before);
     }
+    // Within the counts the same options write.
+    const CliRun run =
+        cli(folder.path() + " --count 2 --lang 2=fr --audio-purpose 1=normal --write");
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST_F(Cli, SubtitlesAndPurposesInTheJsonAndOnTheDisc) {
@@ -200,8 +306,13 @@ TEST_F(Cli, SubtitlesAndPurposesInTheJsonAndOnTheDisc) {
     disc.titleSets = {ts};
     fixtures::writeDisc(disc, subtitled.path());
     const auto subtitle = [](bool enabled, json code, json chosen, const char* purpose) {
-        return json(
-            {{"enabled", enabled}, {"code", code}, {"chosenCode", chosen}, {"purpose", purpose}});
+        json entry = {{"enabled", enabled},
+                      {"code", code},
+                      {"codeBytes", nullptr},
+                      {"chosenCode", chosen},
+                      {"purpose", purpose}};
+        if (code.is_string()) entry["codeBytes"] = catalog::codeBytesHex(code.get<std::string>());
+        return entry;
     };
 
     const json scanned = json::parse(cli("--json " + subtitled.path()).out);

@@ -47,4 +47,27 @@ TEST_F(CountRule, KeepsSelectedItemsAndRunsOnlyOnChange) {
     EXPECT_EQ(enabledLists(), "11000000");
 }
 
+// A title set that declares no audio stream shows 0 and keeps every list unavailable; 0 is
+// still no count for a title set with audio.
+TEST_F(CountRule, ZeroDisablesTheListsOnlyForATitleSetWithoutAudio) {
+    fixtures::TitleSet silent;
+    silent.hours = 0x01;
+    fixtures::TitleSet sounding = silent;
+    sounding.streams = {{"de"}, {"en"}};
+    scanDisc(fixtures::discWith({silent, sounding}));
+    EXPECT_EQ(state().titleSet(), 1);
+    EXPECT_EQ(state().countText(), "0");
+    EXPECT_EQ(enabledLists(), "00000000");
+    state().setCountText("2");
+    EXPECT_EQ(enabledLists(), "11000000");
+    state().setCountText("0");
+    EXPECT_EQ(enabledLists(), "00000000");
+
+    editor.selectTitleSet(2);
+    EXPECT_EQ(enabledLists(), "11000000");
+    state().setCountText("0");
+    EXPECT_EQ(enabledLists(), "11000000");
+    EXPECT_TRUE(messages.empty());
+}
+
 }  // namespace

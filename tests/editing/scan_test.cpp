@@ -235,6 +235,62 @@ TEST_F(Scan, AnyTitleSetMayBeChosenInPlaceOfTheMovie) {
                                       editing::kNoSuchTitleSet + "3");
 }
 
+// A copy of part of a disc: the title sets whose files were deleted are skipped, each with a
+// warning of its own, and the movie is chosen among the others.
+TEST_F(Scan, PartialCopySkipsTheAbsentTitleSets) {
+    Disc disc = fixtures::discWith({playing(0x00, 0x05, {{"de"}}), playing(0x03, 0x00, {{"fr"}}),
+                                    playing(0x01, 0x45, {{"ru"}, {"en"}})});
+    writeDisc(disc, folder.path());
+    for (const bool backup : {false, true}) {
+        std::filesystem::remove(folder.file(fixtures::vtsName(disc, 2, backup)));
+    }
+    scan(folder.path());
+
+    EXPECT_EQ(
+        state().log(),
+        concat(opening(), {"Найдено 3 VTS сетов в этом DVD", "Длительность VTS set 01 = 00 ч, 05 м",
+                           "VTS set 02: файлов нет, пропущен",
+                           "Длительность VTS set 03 = 01 ч, 45 м", "", "VTS сет с фильмом: 03"}));
+    EXPECT_EQ(state().warnings(), (Lines{"VTS set 02: файлов нет, пропущен"}));
+    EXPECT_EQ(state().titleSet(), 3);
+    EXPECT_EQ(codes()[1], "en");
+    EXPECT_TRUE(state().scanComplete());
+    // Looked up by number, the absent set is not there; the others are, numbered as declared.
+    ASSERT_EQ(state().disc()->titleSets.size(), 3u);
+    EXPECT_FALSE(state().disc()->titleSets[1].present);
+    EXPECT_EQ(state().disc()->titleSet(2), nullptr);
+    EXPECT_EQ(state().disc()->titleSet(3)->number, 3);
+    fixtures::expectError<ifo::Error>([&] { editor.selectTitleSet(2); },
+                                      editing::kTitleSetAbsent + "02", "VTS_02_0.IFO");
+    editor.selectTitleSet(1);
+    EXPECT_EQ(codes()[0], "de");
+
+    // The next scan of a whole disc starts with no warning.
+    writeDisc(disc, folder.path());
+    scan(folder.path());
+    EXPECT_TRUE(state().warnings().empty());
+    EXPECT_EQ(state().titleSet(), 2);
+}
+
+TEST_F(Scan, NoTitleSetPresentIsRefusedNamingTheFilesLookedFor) {
+    struct Case {
+        int titleSets;
+        std::string names;
+    };
+    for (const Case& c :
+         {Case{2, "VTS_01_0.IFO, VTS_02_0.IFO"}, Case{5, "VTS_01_0.IFO … VTS_05_0.IFO"}}) {
+        SCOPED_TRACE(c.titleSets);
+        fixtures::TempFolder empty;
+        Disc disc;
+        for (int n = 1; n <= c.titleSets; ++n) disc.titleSets.push_back(playing(0x01, 0x00));
+        fixtures::writeFile(empty.file("VIDEO_TS.IFO"), fixtures::vmgImage(disc));
+        fixtures::expectError<ifo::Error>([&] { scan(empty.path()); },
+                                          editing::kNoTitleSetFiles + c.names, empty.path());
+        EXPECT_FALSE(state().scanComplete());
+        EXPECT_EQ(state().movieIfoFile(), "");
+    }
+}
+
 TEST_F(Scan, TheDiscsOwnFolderLeadsToItsVideoTsFolder) {
     const std::string inner = folder.file("Video_TS");
     std::filesystem::create_directory(inner);

@@ -6,6 +6,7 @@
 #include "editing/disc_place.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/io_error.h"
+#include "ifo/layout.h"
 #include "support/editor_fixture.h"
 #include "support/expect_error.h"
 
@@ -341,6 +342,77 @@ TEST_F(Write, UnwritableBackupStopsBeforeAnyByteIsWritten) {
     fixtures::ImmutableFile guard(folder.file("video_ts.bup"));
     if (!guard.available()) GTEST_SKIP() << "no immutable flag here";
     expectRefused("File access denied", "video_ts.bup");
+}
+
+// A title set whose 16-bit count says no audio, though its first entry and its chains'
+// controls hold bytes (as extras on real discs do): the write of its subtitles keeps every
+// byte of the audio as it is, in the title set and in the Video Manager.
+TEST_F(Write, ATitleSetWithoutAudioWritesItsSubtitlesAndNoAudioByte) {
+    TitleSet silent = movie({{"de"}});
+    silent.declaredStreams = 0;
+    silent.subtitles = {{"de"}, {"fr"}, {"it"}};
+    disc = fixtures::discWith({silent});
+    scanDisc(disc);
+    name = "vts_01_0.";
+    record = fixtures::attributeRecord(disc, 1);
+    before = files();
+    EXPECT_EQ(state().countText(), "0");
+    EXPECT_EQ(enabledLists(), "00000000");
+
+    state().selectSubtitleCode(1, "ja");
+    state().selectSubtitlePurpose(2, 9);
+    state().setSubtitleCountText("2");
+    editor.write();
+
+    const auto entry = [](int k) { return ifo::vtsSubpictureEntry(k); };
+    const std::uint64_t mirror = record + 8 - 256;  // byte p of the title set file in the record
+    DiscFiles expected = before;
+    for (const auto& [at, bytes] :
+         std::vector<std::pair<std::uint64_t, Bytes>>{{0x254, {0, 2}},
+                                                      {entry(1) + 2, {'j', 'a'}},
+                                                      {entry(2) + 5, {9}},
+                                                      {entry(3), zeros(6 * 30)}}) {
+        expected.title(at, bytes);
+        expected.manager(mirror + at, bytes);
+    }
+    // Subtitle stream 3 leaves every program chain's subpicture control table.
+    for (const std::uint64_t chain : fixtures::chainPositions(silent)) {
+        expected.title(chain + 0x1C + 8, zeros(4 * 30));
+    }
+    EXPECT_EQ(files(), expected);
+
+    // A count stated for it is checked as before: one chain plays stream 1, none stream 2.
+    scan(folder.path());
+    before = files();
+    state().setCountText("2");
+    expectRefused(editing::kRefuseBeyondPlayed + "1", "vts_01_0.ifo");
+}
+
+// On a copy without title set 2, title set 3 is written exactly as on the whole disc, and no
+// other file changes.
+TEST_F(Write, APartialCopyWritesThePresentTitleSets) {
+    load({{"de"}, {"fr"}}, 3, 3);
+    fixtures::TempFolder whole;
+    fixtures::writeDisc(disc, whole.path());
+    for (const bool backup : {false, true}) {
+        std::filesystem::remove(folder.file(fixtures::vtsName(disc, 2, backup)));
+    }
+    const auto edit = [this](const std::string& path) {
+        scan(path);
+        state().setCountText("1");
+        state().selectCode(1, "ru");
+        editor.write();
+    };
+    edit(whole.path());
+    const fixtures::FolderFiles written = fixtures::readFolder(whole.path());
+    fixtures::FolderFiles expected = fixtures::readFolder(folder.path());
+    edit(folder.path());
+    EXPECT_EQ(state().titleSet(), 3);
+    for (const std::string file :
+         {"vts_03_0.ifo", "vts_03_0.bup", "video_ts.ifo", "video_ts.bup"}) {
+        expected[file] = written.at(file);
+    }
+    EXPECT_EQ(fixtures::readFolder(folder.path()), expected);
 }
 
 TEST_F(Write, ThePlanWritesNothing) {

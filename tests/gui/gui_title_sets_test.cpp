@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include "Unit1.h"
 #include "application_title.h"
-#include "support/disc_builder.h"
 #include "one_line_edit.h"
+#include "support/disc_builder.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -74,6 +76,46 @@ TEST_F(TitleSetsAndUndo, UndoPutsBackWhatTheLastWriteChanged) {
     EXPECT_EQ(files(), before);
     EXPECT_EQ(form.Memo1->toPlainText().split(QLatin1Char('\n')).last(),
               QStringLiteral("Последняя запись отменена: файлы диска восстановлены"));
+}
+
+// A copy without title set 1's files: the list shows it, unavailable, and the log says so; a
+// stored code of bytes that are no letters shows as an item of its own.
+TEST(TitleSets, PartialCopyAndCodeBytesInTheWindow) {
+    fixtures::TempFolder folder;
+    fixtures::TitleSet bonus;
+    bonus.minutes = 0x20;
+    fixtures::TitleSet movie;
+    movie.hours = 0x01;
+    movie.streams = {{"\xff\xff"}, {"de"}};
+    fixtures::Disc disc = fixtures::discWith({bonus, movie});
+    disc.upperCase = true;
+    fixtures::writeDisc(disc, folder.path());
+    QFile::remove(QString::fromStdString(folder.file("VTS_01_0.IFO")));
+    QFile::remove(QString::fromStdString(folder.file("VTS_01_0.BUP")));
+    gui::TForm1 form;
+    form.show();
+    form.editor().scan([&] { return std::optional<std::string>(folder.path()); });
+
+    QComboBox* list = form.TitleSetBox;
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("VTS 01 — нет файлов"));
+    const auto* items = qobject_cast<QStandardItemModel*>(list->model());
+    ASSERT_NE(items, nullptr);
+    EXPECT_FALSE(items->item(0)->isEnabled());
+    EXPECT_TRUE(items->item(1)->isEnabled());
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_TRUE(
+        form.Memo1->toPlainText().contains(QStringLiteral("VTS set 01: файлов нет, пропущен")));
+
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("код ff ff"));
+    EXPECT_EQ(form.ComboBox2->currentText(), QStringLiteral("Немецкий"));
+    // Choosing a language replaces the bytes' item; "Не задан" brings it back, as the write
+    // would keep the bytes.
+    form.editor().state().selectCode(1, "ru");
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("Русский"));
+    EXPECT_EQ(form.ComboBox1->findText(QStringLiteral("код ff ff")), -1);
+    form.editor().state().selectCode(1, "");
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("код ff ff"));
 }
 
 TEST(ApplicationTitle, IsTheFileNameUpToItsFirstPointInLowerCaseAfterTheFirst) {

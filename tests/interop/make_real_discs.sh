@@ -19,6 +19,8 @@
 #   silent-longest  set 1: 0:10 (en de); set 2: 0:20 without audio; set 3: 0:05 (fr)
 # For subtitles:
 #   subtitles       set 1: 0:10 (en de), subs "de" and "fr" made by spumux (one picture each)
+# For a title set without audio whose subtitles are edited:
+#   silent-subtitles  set 1: 0:10 (en de); set 2: 0:20 without audio, subs "de" and "fr" (spumux)
 #
 # Images of some of the discs, in OUT/images:
 #   NAME.iso          genisoimage -dvd-video -udf (UDF bridge, libdvdread opens it directly)
@@ -148,6 +150,10 @@ disc many-sets "$plain" "${sets[@]}" "$(titleset "en de" "" a2-10)"
 disc silent-longest "$plain" "$(titleset "en de" "" a2-10)" "$(titleset "" "" a0-20)" \
     "$(titleset "fr" "" a1-5)"
 disc subtitles "$plain" "$(titleset "en de" "de fr" a2-10-subs)"
+
+# A title set without audio whose subtitles are edited.
+subtitled a0-20 a0-20-subs 2
+disc silent-subtitles "$plain" "$(titleset "en de" "" a2-10)" "$(titleset "" "de fr" a0-20-subs)"
 
 for name in three-sets two-langs second-title subtitles; do
     label=${name//-/_}
