@@ -106,6 +106,18 @@ std::vector<bool> availability(const ifo::CheckedBytes& vts, int streams, Contro
     return marked;
 }
 
+// The stream of the VOBs that the first title chain offering stream k plays for it.
+template <typename Control>
+std::optional<int> vobStream(const ifo::CheckedBytes& vts, int k, Control control, int bytes,
+                             std::uint32_t available, int shift, std::uint32_t mask) {
+    for (const ifo::ProgramChain& chain : ifo::programChains(vts)) {
+        const std::uint64_t at = control(chain.position, k);
+        const std::uint32_t entry = bytes == 2 ? vts.u16(at) : vts.u32(at);
+        if (entry & available) return static_cast<int>((entry >> shift) & mask);
+    }
+    return std::nullopt;
+}
+
 StreamList readStream(const ifo::CheckedBytes& vts, std::uint64_t entry, int size, bool available) {
     StreamList read;
     read.available = available;
@@ -159,6 +171,9 @@ void loadTitleSet(EditorState& state, int number) {
                                      audio[static_cast<std::size_t>(k - 1)]);
         // Streams beyond the stored count are not read; their lists stay disabled.
         if (k > streams) read = unreadStream(read.available);
+        read.from = k;
+        read.vobStream = vobStream(vts, k, ifo::chainAudioControl, 2, ifo::kAudioAvailable,
+                                   ifo::kAudioControlStreamShift, ifo::kAudioControlStreamMask);
         state.loadList(k, read);
     }
 
@@ -172,6 +187,10 @@ void loadTitleSet(EditorState& state, int number) {
                                      shown[static_cast<std::size_t>(k - 1)]);
         read.enabled = k <= subtitles;
         if (k > subtitles) read = unreadStream(read.available);
+        read.from = k;
+        read.vobStream =
+            vobStream(vts, k, ifo::chainSubpictureControl, 4, ifo::kSubpictureAvailable,
+                      ifo::kSubpictureControlStreamShift, ifo::kSubpictureControlStreamMask);
         state.loadSubtitle(k, read);
     }
     state.setSubtitleCountText(std::to_string(subtitles));
