@@ -1,14 +1,17 @@
 #include "cli/cli_app.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/report.h"
+#include "cli/stream_order_options.h"
 #include "editing/editor.h"
 #include "editing/error_text.h"
+#include "editing/stream_order.h"
 #include "catalog/languages.h"
 #include "catalog/purposes.h"
 #include "ifo/error.h"
@@ -18,7 +21,8 @@ namespace cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: trovik-cli [--json] FOLDER [--title-set N] [--count TEXT] [--lang K=CODE|none]...\n"
+    "Usage: trovik-cli [--json] FOLDER [--title-set N] [--count TEXT] [--audio-order LIST]\n"
+    "       [--default-audio K] [--sub-order LIST] [--default-sub K] [--lang K=CODE|none]...\n"
     "       [--audio-purpose K=PURPOSE]... [--sub-count N] [--sub K=CODE|none]...\n"
     "       [--sub-purpose K=PURPOSE]... [--write | --undo]";
 
@@ -88,6 +92,7 @@ struct Options {
     std::optional<int> subtitleCount;
     std::vector<CodeChoice> subtitles;
     std::vector<PurposeChoice> subtitlePurposes;
+    StreamOrderOptions order;
     bool write = false;
     bool undo = false;
     bool json = false;
@@ -97,6 +102,20 @@ void applyEdits(editing::Editor& editor, const Options& options) {
     editing::EditorState& state = editor.state();
     if (options.titleSet) editor.selectTitleSet(*options.titleSet);
     if (options.count) state.setCountText(*options.count);
+    const int subtitleCount = options.subtitleCount
+                                  ? *options.subtitleCount
+                                  : std::atoi(state.subtitleCountText().c_str());
+    try {
+        applyStreamOrder(state, options.order, std::atoi(state.countText().c_str()),
+                         subtitleCount);
+    } catch (const StreamOrderUsage& e) {
+        throw UsageError(e.what());
+    }
+    // A write logs what it remaps itself.
+    if (!options.write) {
+        const std::string remap = editing::describeStreamOrder(state);
+        if (!remap.empty()) state.appendLog(remap);
+    }
     for (const CodeChoice& choice : options.languages) state.selectCode(choice.list, choice.code);
     for (const PurposeChoice& choice : options.audioPurposes) {
         state.selectPurpose(choice.list, choice.purpose);
@@ -123,6 +142,8 @@ Outcome runEdits(editing::Editor& editor, const Options& options) {
             editor.undo();
             outcome.undone = true;
         }
+    } catch (const UsageError&) {
+        throw;
     } catch (const ifo::Error& e) {
         outcome.error = editing::errorBoxText(e.what());
         if (!e.file().empty()) outcome.errorFile = e.file();
@@ -155,6 +176,21 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                    "set the count field to TEXT, as if typed; lists 1 ... N become available for "
                    "a number N from 1 to 8")
         ->type_name("TEXT");
+    app.add_option("--audio-order", options.order.audioOrder,
+                   "put the audio streams in a new order: their numbers as scanned, each of "
+                   "1 ... N once (N the count), e.g. 3,1,2; the disc's commands are remapped to "
+                   "keep selecting the same streams")
+        ->type_name("LIST");
+    app.add_option("--default-audio", options.order.defaultAudio,
+                   "make audio stream K (as scanned) number 1, the others keeping their order; "
+                   "the title's unconditional start selection follows it")
+        ->type_name("K");
+    app.add_option("--sub-order", options.order.subtitleOrder,
+                   "put the subtitle streams in a new order, as --audio-order")
+        ->type_name("LIST");
+    app.add_option("--default-sub", options.order.defaultSubtitle,
+                   "make subtitle stream K (as scanned) number 1, as --default-audio")
+        ->type_name("K");
     app.add_option("--lang", languages,
                    "set the language of audio stream K (1 ... 8) to CODE, a two-letter ISO 639-1 "
                    "code (ru, en, de, ...), or none to leave the stored code as it is; may be "
@@ -229,7 +265,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     options.folder = std::filesystem::absolute(options.folder).string();
 
     editing::Editor editor([&](const std::string& message) { err << message << '\n'; });
-    const Outcome outcome = runEdits(editor, options);
+    Outcome outcome;
+    try {
+        outcome = runEdits(editor, options);
+    } catch (const UsageError& e) {
+        err << kUsage << '\n' << e.what() << '\n';
+        return kExitUsage;
+    }
     if (options.json) {
         printJson(out, editor.state(), outcome);
     } else {

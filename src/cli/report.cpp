@@ -25,6 +25,10 @@ std::string purposeWord(const std::vector<catalog::Purpose>& purposes, int value
     return purpose ? purpose->word : std::to_string(value);
 }
 
+json vobStreamOf(const editing::StreamList& list) {
+    return list.vobStream ? json(*list.vobStream) : json(nullptr);
+}
+
 json titleSets(const editing::EditorState& state) {
     json sets = json::array();
     if (!state.disc()) return sets;
@@ -68,14 +72,18 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
                          {"item", itemOf(list.code)},
                          {"code", codeOrNull(list.readCode)},
                          {"chosenCode", codeOrNull(list.code)},
-                         {"purpose", purposeWord(catalog::audioPurposes(), list.purpose)}});
+                         {"purpose", purposeWord(catalog::audioPurposes(), list.purpose)},
+                         {"vobStream", vobStreamOf(list)},
+                         {"from", list.from}});
     }
     json subtitles = json::array();
     for (const editing::StreamList& list : state.subtitles()) {
         subtitles.push_back({{"enabled", list.enabled},
                              {"code", codeOrNull(list.readCode)},
                              {"chosenCode", codeOrNull(list.code)},
-                             {"purpose", purposeWord(catalog::subtitlePurposes(), list.purpose)}});
+                             {"purpose", purposeWord(catalog::subtitlePurposes(), list.purpose)},
+                             {"vobStream", vobStreamOf(list)},
+                             {"from", list.from}});
     }
     const json report = {
         {"log", state.log()},
