@@ -102,12 +102,10 @@ void applyEdits(editing::Editor& editor, const Options& options) {
     editing::EditorState& state = editor.state();
     if (options.titleSet) editor.selectTitleSet(*options.titleSet);
     if (options.count) state.setCountText(*options.count);
-    const int subtitleCount = options.subtitleCount
-                                  ? *options.subtitleCount
-                                  : std::atoi(state.subtitleCountText().c_str());
+    const int subtitleCount = options.subtitleCount ? *options.subtitleCount
+                                                    : std::atoi(state.subtitleCountText().c_str());
     try {
-        applyStreamOrder(state, options.order, std::atoi(state.countText().c_str()),
-                         subtitleCount);
+        applyStreamOrder(state, options.order, std::atoi(state.countText().c_str()), subtitleCount);
     } catch (const StreamOrderUsage& e) {
         throw UsageError(e.what());
     }

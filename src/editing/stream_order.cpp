@@ -14,6 +14,8 @@ namespace editing {
 
 namespace {
 
+using ifo::RemappedCommand;
+
 template <typename Lists>
 std::vector<int> fromOf(const Lists& lists) {
     std::vector<int> from;
@@ -83,8 +85,17 @@ class VobSectors {
     std::vector<const VobFile*> files_;
 };
 
+// A remapped command where the streams it names may belong to another title set.
+RemappedCommand foreign(RemappedCommand remapped) {
+    if (remapped.kind == RemappedCommand::kRemapped) {
+        remapped.kind = RemappedCommand::kRefused;
+        remapped.reason = kVmgSelectsStreams;
+    }
+    return remapped;
+}
+
 void planVobs(const ifo::StreamRenumbering& renumbering, const ifo::CheckedBytes& vts,
-              std::uint64_t mapSector, const VobSectors& vobs, ButtonPlan& plan) {
+              std::uint64_t mapSector, const VobSectors& vobs, bool ours, ButtonPlan& plan) {
     const std::uint64_t map = std::uint64_t{vts.u32(mapSector)} * ifo::kSectorSize;
     if (map == 0) return;
     const std::uint64_t lastByte = vts.u32(ifo::vobuMapLastByte(map));
@@ -99,7 +110,8 @@ void planVobs(const ifo::StreamRenumbering& renumbering, const ifo::CheckedBytes
             ifo::Command command;
             std::copy_n(pack.bytes.begin() + static_cast<long>(at), command.size(),
                         command.begin());
-            const ifo::RemappedCommand remapped = ifo::remapStreamCommand(command, renumbering);
+            RemappedCommand remapped = ifo::remapStreamCommand(command, renumbering);
+            if (!ours) remapped = foreign(remapped);
             if (remapped.kind == ifo::RemappedCommand::kRefused) {
                 refuse(remapped.reason,
                        pack.file->name + ", сектор " +
@@ -156,6 +168,7 @@ StreamOrder streamOrderOf(const EditorState& state) {
 
 TitleSetVobs titleSetVobs(const ifo::DiscSource& source, int titleSet) {
     TitleSetVobs vobs;
+    vobs.videoManager = openVob(source, ifo::kVmgVob);
     vobs.menu = openVob(source, vobName(titleSet, 0));
     for (int part = 1; part <= 9; ++part) {
         std::optional<VobFile> vob = openVob(source, vobName(titleSet, part));
@@ -166,23 +179,29 @@ TitleSetVobs titleSetVobs(const ifo::DiscSource& source, int titleSet) {
 }
 
 ButtonPlan planButtons(const StreamOrder& order, const ifo::CheckedBytes& vts,
-                       const TitleSetVobs& vobs) {
+                       const ifo::CheckedBytes& vmg, const TitleSetVobs& vobs) {
     ButtonPlan plan;
     if (!order.any()) return plan;
     const ifo::StreamRenumbering renumbering = order.renumbering();
     const auto missing = [&](int part) {
-        return txn::WriteRefused(kRefuseReorderVob + (part == 0 ? "VOB меню" : "VOB фильма"),
-                                 vts.file());
+        static const char* const kinds[] = {"VOB меню диска", "VOB меню", "VOB фильма"};
+        return txn::WriteRefused(kRefuseReorderVob + kinds[part], vts.file());
     };
+    if (vmg.u32(ifo::kVmgMenuVobuMapSector) != 0) {
+        if (!vobs.videoManager) throw missing(0);
+        planVobs(renumbering, vmg, ifo::kVmgMenuVobuMapSector, VobSectors({&*vobs.videoManager}),
+                 vmg.u16(ifo::kVmgTitleSetCount) == 1, plan);
+    }
     if (vts.u32(ifo::kVtsMenuVobuMapSector) != 0) {
-        if (!vobs.menu) throw missing(0);
-        planVobs(renumbering, vts, ifo::kVtsMenuVobuMapSector, VobSectors({&*vobs.menu}), plan);
+        if (!vobs.menu) throw missing(1);
+        planVobs(renumbering, vts, ifo::kVtsMenuVobuMapSector, VobSectors({&*vobs.menu}), true,
+                 plan);
     }
     if (vts.u32(ifo::kVtsTitleVobuMapSector) != 0) {
-        if (vobs.titles.empty()) throw missing(1);
+        if (vobs.titles.empty()) throw missing(2);
         std::vector<const VobFile*> titles;
         for (const VobFile& file : vobs.titles) titles.push_back(&file);
-        planVobs(renumbering, vts, ifo::kVtsTitleVobuMapSector, VobSectors(titles), plan);
+        planVobs(renumbering, vts, ifo::kVtsTitleVobuMapSector, VobSectors(titles), true, plan);
     }
     return plan;
 }
@@ -199,21 +218,24 @@ InformationPlan planInformation(const StreamOrder& order, const WriteInput& inpu
 
     for (const WriteFile which : {kTitleSet, kTitleSetBackup}) {
         const ifo::CheckedBytes bytes = file(which);
-        permute(plan.patches, which, bytes, order.audioFrom,
-                [](int k) { return ifo::vtsAudioEntry(k); }, ifo::kAudioEntrySize, kNoLimit);
-        permute(plan.patches, which, bytes, order.audioFrom,
-                [](int k) { return ifo::vtsMultichannelEntry(k); },
-                ifo::kVtsMultichannelEntrySize, kNoLimit);
-        permute(plan.patches, which, bytes, order.subpictureFrom,
-                [](int k) { return ifo::vtsSubpictureEntry(k); }, ifo::kSubpictureEntrySize,
-                kNoLimit);
+        permute(
+            plan.patches, which, bytes, order.audioFrom,
+            [](int k) { return ifo::vtsAudioEntry(k); }, ifo::kAudioEntrySize, kNoLimit);
+        permute(
+            plan.patches, which, bytes, order.audioFrom,
+            [](int k) { return ifo::vtsMultichannelEntry(k); }, ifo::kVtsMultichannelEntrySize,
+            kNoLimit);
+        permute(
+            plan.patches, which, bytes, order.subpictureFrom,
+            [](int k) { return ifo::vtsSubpictureEntry(k); }, ifo::kSubpictureEntrySize, kNoLimit);
         // Only the title chains: a menu chain's entries map the menu's own streams.
         for (const ifo::ProgramChain& chain : chains) {
-            permute(plan.patches, which, bytes, order.audioFrom,
-                    [&](int k) { return ifo::chainAudioControl(chain.position, k); }, 2, kNoLimit);
-            permute(plan.patches, which, bytes, order.subpictureFrom,
-                    [&](int k) { return ifo::chainSubpictureControl(chain.position, k); }, 4,
-                    kNoLimit);
+            permute(
+                plan.patches, which, bytes, order.audioFrom,
+                [&](int k) { return ifo::chainAudioControl(chain.position, k); }, 2, kNoLimit);
+            permute(
+                plan.patches, which, bytes, order.subpictureFrom,
+                [&](int k) { return ifo::chainSubpictureControl(chain.position, k); }, 4, kNoLimit);
         }
     }
 
@@ -221,48 +243,68 @@ InformationPlan planInformation(const StreamOrder& order, const WriteInput& inpu
         const ifo::CheckedBytes vmg = file(which);
         const std::uint64_t record = ifo::attributeRecord(vmg, titleSet);
         const std::uint64_t end = record + std::uint64_t{vmg.u32(ifo::recordLastByte(record))} + 1;
-        permute(plan.patches, which, vmg, order.audioFrom,
-                [&](int k) { return ifo::recordMirror(record, ifo::vtsAudioEntry(k)); },
-                ifo::kAudioEntrySize, end);
-        permute(plan.patches, which, vmg, order.subpictureFrom,
-                [&](int k) { return ifo::recordMirror(record, ifo::vtsSubpictureEntry(k)); },
-                ifo::kSubpictureEntrySize, end);
+        permute(
+            plan.patches, which, vmg, order.audioFrom,
+            [&](int k) { return ifo::recordMirror(record, ifo::vtsAudioEntry(k)); },
+            ifo::kAudioEntrySize, end);
+        permute(
+            plan.patches, which, vmg, order.subpictureFrom,
+            [&](int k) { return ifo::recordMirror(record, ifo::vtsSubpictureEntry(k)); },
+            ifo::kSubpictureEntrySize, end);
     }
 
-    // The chains' commands, each chain once, the title chains first.
+    // The chains' commands, each chain once: the title set's title and menu chains, then the
+    // Video Manager's first-play and menu chains.
     struct Chain {
         std::uint64_t position;
         std::string place;
         bool titleEntry;
+        bool videoManager;
     };
     std::vector<Chain> all;
     for (std::size_t i = 0; i < chains.size(); ++i) {
-        all.push_back({chains[i].position, "PGC фильма " + std::to_string(i + 1), chains[i].entry});
+        all.push_back(
+            {chains[i].position, "PGC фильма " + std::to_string(i + 1), chains[i].entry, false});
     }
-    const std::vector<std::uint64_t> menus = ifo::menuProgramChains(vts);
+    const std::vector<std::uint64_t> menus =
+        ifo::menuProgramChains(vts, ifo::kVtsMenuChainTableSector);
     for (std::size_t i = 0; i < menus.size(); ++i) {
-        all.push_back({menus[i], "PGC меню " + std::to_string(i + 1), false});
+        all.push_back({menus[i], "PGC меню " + std::to_string(i + 1), false, false});
     }
+    const ifo::CheckedBytes vmg = file(kVmg);
+    if (const std::uint32_t firstPlay = vmg.u32(ifo::kVmgFirstPlayChain); firstPlay != 0) {
+        vmg.checkInside(firstPlay, ifo::kChainSubpictureControlEnd);
+        all.push_back({firstPlay, "PGC первого воспроизведения", false, true});
+    }
+    const std::vector<std::uint64_t> discMenus =
+        ifo::menuProgramChains(vmg, ifo::kVmgMenuChainTableSector);
+    for (std::size_t i = 0; i < discMenus.size(); ++i) {
+        all.push_back({discMenus[i], "PGC меню диска " + std::to_string(i + 1), false, true});
+    }
+    const bool soleTitleSet = vmg.u16(ifo::kVmgTitleSetCount) == 1;
     for (const Chain& chain : all) {
-        for (const ifo::ChainCommand& command : ifo::chainCommands(vts, chain.position)) {
+        const WriteFile own = chain.videoManager ? kVmg : kTitleSet;
+        const WriteFile backup = chain.videoManager ? kVmgBackup : kTitleSetBackup;
+        for (const ifo::ChainCommand& command : ifo::chainCommands(file(own), chain.position)) {
             const bool start = chain.titleEntry && command.kind == ifo::ChainCommand::kPre;
-            for (const WriteFile which : {kTitleSet, kTitleSetBackup}) {
+            for (const WriteFile which : {own, backup}) {
                 const ifo::CheckedBytes bytes = file(which);
                 bytes.checkInside(command.position, ifo::kCommandSize);
                 ifo::Command before;
                 std::copy_n(bytes.bytes().begin() + static_cast<long>(command.position),
                             before.size(), before.begin());
-                const ifo::RemappedCommand remapped =
+                RemappedCommand remapped =
                     ifo::remapStreamCommand(before, renumbering, start && order.audioDefault,
                                             start && order.subpictureDefault);
-                if (remapped.kind == ifo::RemappedCommand::kRefused) {
+                if (chain.videoManager && !soleTitleSet) remapped = foreign(remapped);
+                if (remapped.kind == RemappedCommand::kRefused) {
                     refuse(remapped.reason, commandPlace(chain.place, command), bytes.file());
                 }
-                if (remapped.kind == ifo::RemappedCommand::kRemapped) {
+                if (remapped.kind == RemappedCommand::kRemapped) {
                     plan.patches.push_back(
                         {which, command.position,
                          ifo::Bytes(remapped.bytes.begin(), remapped.bytes.end())});
-                    if (which == kTitleSet) ++plan.commands;
+                    if (which == own) ++plan.commands;
                 }
             }
         }
@@ -281,16 +323,20 @@ std::string describeStreamOrder(const EditorState& state) {
     const ScannedTitleSet* set = state.disc()->titleSet(state.titleSet());
     if (!set) return {};
     try {
-        const ifo::CheckedBytes vts(set->ifo.bytes, state.disc()->source.displayPath(set->ifo.name));
+        const ifo::CheckedBytes vts(set->ifo.bytes,
+                                    state.disc()->source.displayPath(set->ifo.name));
         const ifo::DiscSource source = ifo::DiscSource::open(state.disc()->source.path());
         // The backups stand in for themselves: the scan keeps only the files it read.
         WriteInput input;
         input.contents = {&set->ifo.bytes, &set->ifo.bytes, &state.disc()->vmg.bytes,
                           &state.disc()->vmg.bytes};
-        input.paths = {vts.file(), vts.file(), state.disc()->source.displayPath(state.disc()->vmg.name),
+        input.paths = {vts.file(), vts.file(),
+                       state.disc()->source.displayPath(state.disc()->vmg.name),
                        state.disc()->source.displayPath(state.disc()->vmg.name)};
         const InformationPlan information = planInformation(order, input, set->number);
-        const ButtonPlan buttons = planButtons(order, vts, titleSetVobs(source, set->number));
+        const ButtonPlan buttons =
+            planButtons(order, vts, ifo::CheckedBytes(state.disc()->vmg.bytes, input.paths[kVmg]),
+                        titleSetVobs(source, set->number));
         return remapLine(information.commands, buttons.commands);
     } catch (const ifo::Error& e) {
         return e.what();

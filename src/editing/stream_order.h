@@ -19,6 +19,9 @@ namespace editing {
 inline const std::string kRefuseReorder =
     "Порядок дорожек нельзя изменить: выбор дорожки на диске нельзя пересчитать точно, ничего "
     "не записано (языки можно записать, не меняя порядок дорожек). Причина: ";
+inline const std::string kVmgSelectsStreams =
+    "команда меню диска (VIDEO_TS) выбирает дорожку, а на диске несколько VTS сетов: неясно, "
+    "к какому из них она относится";
 inline const std::string kRefuseReorderVob =
     "Порядок дорожек нельзя изменить: на диске нет файлов VOB, на которые указывает карта "
     "VOBU, ничего не записано. Файлы: ";
@@ -44,8 +47,9 @@ struct VobFile {
     std::function<ifo::Bytes(std::uint64_t position, std::size_t count)> read;
 };
 struct TitleSetVobs {
-    std::optional<VobFile> menu;  // VTS_nn_0.VOB
-    std::vector<VobFile> titles;  // VTS_nn_1.VOB, VTS_nn_2.VOB, … as long as they follow
+    std::optional<VobFile> videoManager;  // VIDEO_TS.VOB, the disc's menus
+    std::optional<VobFile> menu;          // VTS_nn_0.VOB
+    std::vector<VobFile> titles;          // VTS_nn_1.VOB, VTS_nn_2.VOB, … as long as they follow
 };
 // The title set's VOB files on `source`, each read on demand.
 TitleSetVobs titleSetVobs(const ifo::DiscSource& source, int titleSet);
@@ -58,18 +62,23 @@ struct VobPatch {
 };
 
 // What renumbering the streams changes in the VOBs: the button commands of the navigation
-// packs that the VOBU address maps name. Throws txn::WriteRefused for a selection that cannot
-// be remapped exactly, ifo::Error for a map or pack that leads outside its file.
+// packs that the VOBU address maps name, the title set's and, on a disc of one title set, the
+// Video Manager's (whose selections can then concern no other streams). Throws
+// txn::WriteRefused for a selection that cannot be remapped exactly, or for one in the Video
+// Manager's menus on a disc of several title sets; ifo::Error for a map or pack that leads
+// outside its file.
 struct ButtonPlan {
     std::vector<VobPatch> patches;
     int commands = 0;
 };
 ButtonPlan planButtons(const StreamOrder& order, const ifo::CheckedBytes& vts,
-                       const TitleSetVobs& vobs);
+                       const ifo::CheckedBytes& vmg, const TitleSetVobs& vobs);
 
 // What renumbering the streams changes in the four information files: the attribute tables
 // (and the Video Manager's copy of them), the title chains' stream control tables, and the
-// commands of the title and menu chains. `commands` counts those of the title set's file.
+// commands of the title and menu chains (and of the Video Manager's first-play and menu chains,
+// as for the buttons). `commands` counts those of the title set's and the Video Manager's
+// files, not their backups.
 struct InformationPlan {
     std::vector<txn::Patch> patches;
     int commands = 0;

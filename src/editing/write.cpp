@@ -226,6 +226,7 @@ TitleSetVobs sessionVobs(const txn::WriteSession& session, const TitleSetVobs& o
             };
         }
     };
+    if (vobs.videoManager) bySession(*vobs.videoManager);
     if (vobs.menu) bySession(*vobs.menu);
     for (VobFile& vob : vobs.titles) bySession(vob);
     return vobs;
@@ -240,6 +241,7 @@ std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& 
     const InformationPlan information = planInformation(order, input, set.number);
     const ButtonPlan buttons =
         planButtons(order, ifo::CheckedBytes(*input.contents[kTitleSet], input.paths[kTitleSet]),
+                    ifo::CheckedBytes(*input.contents[kVmg], input.paths[kVmg]),
                     sessionVobs(session, titleSetVobs(state.disc()->source, set.number)));
     std::vector<txn::Patch> patches = information.patches;
     for (const VobPatch& patch : buttons.patches) {
@@ -284,6 +286,7 @@ void writeChanges(EditorState& state) {
     const StreamOrder order = streamOrderOf(state);
     const std::vector<std::string> vobNames = patchedVobs(
         planButtons(order, ifo::CheckedBytes(set.ifo.bytes, source.displayPath(set.ifo.name)),
+                    ifo::CheckedBytes(scanned.vmg.bytes, source.displayPath(scanned.vmg.name)),
                     titleSetVobs(source, set.number)));
     names.insert(names.end(), vobNames.begin(), vobNames.end());
     txn::WriteSession session = txn::WriteSession::open(source, names, lock);

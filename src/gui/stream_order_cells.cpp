@@ -20,8 +20,8 @@ QToolButton* arrow(QWidget* parent, const char* name, Qt::ArrowType type) {
 
 }  // namespace
 
-StreamOrderCells::StreamOrderCells(QTableWidget* table, int rows, int defaultColumn,
-                                   int moveColumn, Actions actions)
+StreamOrderCells::StreamOrderCells(QTableWidget* table, int rows, int defaultColumn, int moveColumn,
+                                   Actions actions)
     : table_(table), defaultColumn_(defaultColumn), moveColumn_(moveColumn) {
     for (int row = 0; row < rows; ++row) {
         const int k = row + 1;
@@ -42,7 +42,8 @@ StreamOrderCells::StreamOrderCells(QTableWidget* table, int rows, int defaultCol
         layout->addWidget(up);
         layout->addWidget(down);
         table->setCellWidget(row, moveColumn, cell);
-        QObject::connect(up, &QToolButton::clicked, table, [actions, k] { actions.move(k, k - 1); });
+        QObject::connect(up, &QToolButton::clicked, table,
+                         [actions, k] { actions.move(k, k - 1); });
         QObject::connect(down, &QToolButton::clicked, table,
                          [actions, k] { actions.move(k, k + 1); });
     }
@@ -53,7 +54,8 @@ QRadioButton* StreamOrderCells::defaultChoice(int k) const {
 }
 
 QToolButton* StreamOrderCells::upButton(int k) const {
-    return table_->cellWidget(k - 1, moveColumn_)->findChild<QToolButton*>(QStringLiteral("UpButton"));
+    return table_->cellWidget(k - 1, moveColumn_)
+        ->findChild<QToolButton*>(QStringLiteral("UpButton"));
 }
 
 QToolButton* StreamOrderCells::downButton(int k) const {

@@ -14,8 +14,8 @@ namespace gui {
 class StreamOrderCells {
   public:
     struct Actions {
-        std::function<void(int k)> makeDefault;     // row k (1 …) becomes number 1
-        std::function<void(int k, int to)> move;    // row k moves to position `to`
+        std::function<void(int k)> makeDefault;   // row k (1 …) becomes number 1
+        std::function<void(int k, int to)> move;  // row k moves to position `to`
     };
 
     StreamOrderCells(QTableWidget* table, int rows, int defaultColumn, int moveColumn,

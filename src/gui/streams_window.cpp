@@ -137,15 +137,15 @@ void TStreamsWindow::createControls() {
     AudioLabel =
         make<QLabel>(this, "AudioLabel", QStringLiteral("Звуковые дорожки"), 10, 10, 300, 14);
     AudioLabel->setFont(sansFont(11, true));
-    AudioTable = streamTable(this, "AudioTable", editing::EditorState::kLists,
-                             catalog::audioPurposes(), 10, 28, 620 + kOrderWidth,
-                             24 + kRowHeight * 8);
+    AudioTable =
+        streamTable(this, "AudioTable", editing::EditorState::kLists, catalog::audioPurposes(), 10,
+                    28, 620 + kOrderWidth, 24 + kRowHeight * 8);
     SubtitleLabel =
         make<QLabel>(this, "SubtitleLabel", QStringLiteral("Субтитры"), 10, 238, 300, 14);
     SubtitleLabel->setFont(sansFont(11, true));
-    SubtitleTable = streamTable(this, "SubtitleTable", editing::EditorState::kSubtitleLists,
-                                catalog::subtitlePurposes(), 10, 256, 620 + kOrderWidth,
-                                24 + kRowHeight * 11);
+    SubtitleTable =
+        streamTable(this, "SubtitleTable", editing::EditorState::kSubtitleLists,
+                    catalog::subtitlePurposes(), 10, 256, 620 + kOrderWidth, 24 + kRowHeight * 11);
     SubtitleCountLabel = make<QLabel>(
         this, "SubtitleCountLabel",
         QStringLiteral("Количество реальных дорожек субтитров в фильме:"), 10, 531, 290, 14);

@@ -37,6 +37,13 @@ inline const std::string kVtsIdentifier = "DVDVIDEO-VTS";
 
 // The number of title sets (16 bits).
 constexpr std::uint64_t kVmgTitleSetCount = 62;
+// The first-play program chain's offset from the file's start (32 bits; 0 for none), the
+// sector of the menus' table VMGM_PGCI_UT (laid out as VTSM_PGCI_UT) and of the menu VOB's
+// VOBU address map VMGM_VOBU_ADMAP (laid out as VTSM_VOBU_ADMAP), 32 bits each.
+constexpr std::uint64_t kVmgFirstPlayChain = 0x84;
+constexpr std::uint64_t kVmgMenuChainTableSector = 0xC8;
+constexpr std::uint64_t kVmgMenuVobuMapSector = 0xDC;
+inline const std::string kVmgVob = "video_ts.vob";
 // The start sector of VMG_VTS_ATRT (32 bits).
 constexpr std::uint64_t kVmgAttributeTableSector = 208;
 

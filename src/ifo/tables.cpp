@@ -29,9 +29,9 @@ std::vector<ProgramChain> programChains(const CheckedBytes& vts) {
     return chains;
 }
 
-std::vector<std::uint64_t> menuProgramChains(const CheckedBytes& vts) {
+std::vector<std::uint64_t> menuProgramChains(const CheckedBytes& vts, std::uint64_t tableSector) {
     std::vector<std::uint64_t> chains;
-    const std::uint64_t table = std::uint64_t{vts.u32(kVtsMenuChainTableSector)} * kSectorSize;
+    const std::uint64_t table = std::uint64_t{vts.u32(tableSector)} * kSectorSize;
     if (table == 0) return chains;
     const std::uint16_t units = vts.u16(menuUnitCount(table));
     for (std::uint64_t u = 0; u < units; ++u) {

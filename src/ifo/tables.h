@@ -19,9 +19,10 @@ struct ProgramChain {
 // Every chain of the title set's program chain table, in the table's order.
 std::vector<ProgramChain> programChains(const CheckedBytes& vts);
 
-// Every chain of the title set's menu language units (VTSM_PGCI_UT), each once, in the
-// units' order; none when the title set has no menus.
-std::vector<std::uint64_t> menuProgramChains(const CheckedBytes& vts);
+// Every chain of the menu language units (VTSM_PGCI_UT of a title set, VMGM_PGCI_UT of the
+// Video Manager) whose sector lies at `tableSector`, each once, in the units' order; none
+// when there are no menus.
+std::vector<std::uint64_t> menuProgramChains(const CheckedBytes& file, std::uint64_t tableSector);
 
 // A command of a chain's command table.
 struct ChainCommand {

@@ -10,8 +10,8 @@ constexpr std::uint8_t kSystemRegister = 0x80;
 constexpr std::uint8_t kSystemRegisterNumber = 0x1F;
 constexpr int kAudioRegister = 1;
 constexpr int kSubpictureRegister = 2;
-constexpr int kSetStreams = 1;       // the system-set operation SetSTN
-constexpr int kEqual = 2;            // compare operations: 2 ==, 3 !=, others ordered or bitwise
+constexpr int kSetStreams = 1;  // the system-set operation SetSTN
+constexpr int kEqual = 2;       // compare operations: 2 ==, 3 !=, others ordered or bitwise
 constexpr int kNotEqual = 3;
 constexpr std::uint8_t kSelectFlag = 0x80;  // SetSTN: this stream is set
 constexpr std::uint8_t kAudioValue = 0x7F;
@@ -51,18 +51,23 @@ class Decoded {
         const bool immediate = (c_[1] & 0x80) != 0;
         switch (type()) {
             case 0:
-                return Comparison{operation, Operand{3, false}, immediate ? Operand{4, true} : Operand{5, false}};
+                return Comparison{operation, Operand{3, false},
+                                  immediate ? Operand{4, true} : Operand{5, false}};
             case 1:
-                if (immediateSet()) return Comparison{operation, Operand{6, false}, Operand{7, false}};
-                return Comparison{operation, Operand{3, false}, immediate ? Operand{4, true} : Operand{5, false}};
+                if (immediateSet())
+                    return Comparison{operation, Operand{6, false}, Operand{7, false}};
+                return Comparison{operation, Operand{3, false},
+                                  immediate ? Operand{4, true} : Operand{5, false}};
             case 2:
                 return Comparison{operation, Operand{6, false}, Operand{7, false}};
             case 3:
-                return Comparison{operation, Operand{2, false}, immediate ? Operand{6, true} : Operand{7, false}};
+                return Comparison{operation, Operand{2, false},
+                                  immediate ? Operand{6, true} : Operand{7, false}};
             case 4:
             case 5:
             case 6:
-                return Comparison{operation, std::nullopt, immediate ? Operand{4, true} : Operand{5, false}};
+                return Comparison{operation, std::nullopt,
+                                  immediate ? Operand{4, true} : Operand{5, false}};
             default:
                 return std::nullopt;
         }
@@ -152,7 +157,8 @@ RemappedCommand remapStreamCommand(const Command& command, const StreamRenumberi
         const bool unconditional = !comparison;
         if (audio) {
             const int old = command[3] & kAudioValue;
-            const int chosen = startsAudio && unconditional ? 0 : renumbered(renumbering.audio, old);
+            const int chosen =
+                startsAudio && unconditional ? 0 : renumbered(renumbering.audio, old);
             result.bytes[3] = static_cast<std::uint8_t>(kSelectFlag | chosen);
         }
         if (subpicture) {

@@ -30,8 +30,7 @@ inline const std::string kStreamNumberCopied =
     "команда берёт номер дорожки (SPRM 1 или SPRM 2) как значение";
 inline const std::string kStreamComparedWithRegister =
     "команда сравнивает номер дорожки с регистром";
-inline const std::string kStreamOrderCompared =
-    "команда сравнивает номер дорожки не на равенство";
+inline const std::string kStreamOrderCompared = "команда сравнивает номер дорожки не на равенство";
 
 // Keeps every stream selection (immediate SetSTN) and every comparison of SPRM 1 (audio) or
 // SPRM 2 (subpicture) with a number meaning the same stream of the VOBs under `renumbering`,

@@ -12,6 +12,7 @@
 
 #include "Unit1.h"
 #include "gui_helpers.h"
+#include "one_line_edit.h"
 #include "stream_order_cells.h"
 #include "streams_window.h"
 #include "support/disc_builder.h"
@@ -63,7 +64,7 @@ TEST_F(StreamOrderWindow, DefaultAndMovesReorderAndTheWriteFollows) {
     EXPECT_EQ(mainList(2), english);
     EXPECT_EQ(mainList(3), german);
     EXPECT_EQ(form.Edit1->text().toStdString(), "3");
-    QTest::mouseClick(audio.downButton(2), Qt::LeftButton);  // fr de en
+    QTest::mouseClick(audio.downButton(2), Qt::LeftButton);                    // fr de en
     QTest::mouseClick(window->subtitleOrder().downButton(1), Qt::LeftButton);  // fr de
 
     form.Timer1Timer();
@@ -88,7 +89,8 @@ TEST_F(StreamOrderWindow, DefaultAndMovesReorderAndTheWriteFollows) {
     EXPECT_EQ(vts, after.at("VTS_01_0.BUP"));
     bool logged = false;
     for (const std::string& line : form.editor().state().log()) {
-        logged |= line == "Команд выбора дорожки будет исправлено: 0 в программах, 0 в кнопках меню";
+        logged |=
+            line == "Команд выбора дорожки будет исправлено: 0 в программах, 0 в кнопках меню";
     }
     EXPECT_TRUE(logged);
     // The disc now holds this order: the lists stay as they are, the choice is cleared.

@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         int32_t title = 0, part = 0;
-        const bool inTitle = dvdnav_current_title_info(nav, &title, &part) == DVDNAV_STATUS_OK &&
-                             title > 0;
+        const bool inTitle =
+            dvdnav_current_title_info(nav, &title, &part) == DVDNAV_STATUS_OK && title > 0;
         if (event == DVDNAV_NAV_PACKET && pressed < buttons.size() && !inTitle) {
             pci_t* pci = dvdnav_get_current_nav_pci(nav);
             const int button = buttons[pressed];

@@ -26,6 +26,7 @@
 #                   button 2 "if (audio eq 2) audio=1; jump title 1;"
 #   order-start     the title's pre-commands: "audio=0;"
 #   order-indirect  the title's pre-commands: "g0=1; audio=g0;"
+#   order-first-play  the first-play chain: "audio=2; jump title 1;"
 #
 # Images of some of the discs, in OUT/images:
 #   NAME.iso          genisoimage -dvd-video -udf (UDF bridge, libdvdread opens it directly)
@@ -184,6 +185,7 @@ ordered order-menu "<vmgm><fpc>jump titleset 1 menu;</fpc></vmgm>" \
     <vob file=\"clips/menu.mpg\" pause=\"inf\"/></pgc></menus>" ""
 ordered order-start "$plain" "" "<pre>audio=0;</pre>"
 ordered order-indirect "$plain" "" "<pre>g0=1; audio=g0;</pre>"
+ordered order-first-play "<vmgm><fpc>audio=2; jump title 1;</fpc></vmgm>" "" ""
 
 for name in three-sets two-langs second-title subtitles order-menu; do
     label=${name//-/_}

@@ -83,8 +83,8 @@ class OrderDisc {
     };
     Played play(const std::string& buttons = "") const {
         const std::string mpeg = work.file("played.mp2"), pcm = work.file("played.pcm");
-        const std::string out =
-            fixtures::outputOf(std::string(TROVIK_NAV_PLAY) + " " + disc + " " + mpeg + " " + buttons);
+        const std::string out = fixtures::outputOf(std::string(TROVIK_NAV_PLAY) + " " + disc + " " +
+                                                   mpeg + " " + buttons);
         fixtures::outputOf("ffmpeg -loglevel error -y -f mp3 -i " + mpeg +
                            " -ac 1 -ar 48000 -f s16le -acodec pcm_s16le " + pcm);
         return {std::atoi(out.substr(out.find(' ') + 1).c_str()),
@@ -124,6 +124,15 @@ TEST(StreamOrder, AnOrderWithoutDefaultChangesNoSelection) {
                       de = listed.find("Audio: 3, Language: de");
     EXPECT_TRUE(fr != std::string::npos && en != std::string::npos && de != std::string::npos)
         << listed;
+}
+
+TEST(StreamOrder, TheDiscsFirstPlaySelectionKeepsItsStream) {
+    // One title set: the Video Manager's selections can only name its streams.
+    OrderDisc disc("order-first-play");
+    ASSERT_EQ(disc.play(), (OrderDisc::Played{2, 500}));
+    disc.write("--audio-order 2,3,1");
+    EXPECT_EQ(disc.play(), (OrderDisc::Played{2, 500}));
+    EXPECT_NE(fixtures::readFolder(disc.disc).at("VIDEO_TS.IFO"), disc.before.at("VIDEO_TS.IFO"));
 }
 
 TEST(StreamOrder, EachMenuButtonGivesTheStreamItGaveBefore) {
@@ -194,9 +203,9 @@ TEST(StreamOrder, AnIndirectSelectionIsRefusedWithNothingWritten) {
 
 TEST(StreamOrder, UsageErrorsWriteNothing) {
     OrderDisc disc("order-menu");
-    for (const std::string options : {"--audio-order 1,1,2", "--audio-order 1,2", "--audio-order 1,2,3,4",
-                                      "--default-audio 4", "--default-audio 0", "--sub-order 3,1",
-                                      "--default-sub 3", "--audio-order 2,x,1"}) {
+    for (const std::string options :
+         {"--audio-order 1,1,2", "--audio-order 1,2", "--audio-order 1,2,3,4", "--default-audio 4",
+          "--default-audio 0", "--sub-order 3,1", "--default-sub 3", "--audio-order 2,x,1"}) {
         const CommandResult result = disc.cli(options + " --write");
         EXPECT_EQ(result.status, 2) << options << "\n" << result.err;
     }
@@ -215,10 +224,10 @@ TEST(StreamOrder, UndoRestoresEveryFileVobsIncluded) {
 TEST(StreamOrder, AWriteKilledAtItsVobPatchIsRolledBack) {
     OrderDisc disc("order-menu");
     const std::string vob = fs::canonical(disc.disc + "/VTS_01_0.VOB").string();
-    const CommandResult killed = runCommand(
-        "strace -f -qq -o /dev/null -P " + vob +
-        " -e trace=pwrite64 -e inject=pwrite64:signal=SIGKILL:when=1 " + TROVIK_CLI + " " +
-        disc.disc + " --default-audio 3 --write");
+    const CommandResult killed =
+        runCommand("strace -f -qq -o /dev/null -P " + vob +
+                   " -e trace=pwrite64 -e inject=pwrite64:signal=SIGKILL:when=1 " + TROVIK_CLI +
+                   " " + disc.disc + " --default-audio 3 --write");
     ASSERT_NE(killed.status, 0) << killed.out;
     ASSERT_TRUE(fs::exists(disc.disc + "/trovik-unfinished-write.journal"));
     ASSERT_NE(fixtures::readFolder(disc.disc), disc.before);

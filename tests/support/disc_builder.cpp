@@ -172,6 +172,8 @@ Bytes vmgImage(const Disc& disc) {
     putText(b, 0, disc.identifier);
     put16(b, 62, disc.declaredTitleSets.value_or(static_cast<std::uint8_t>(count)));
     put32(b, 208, disc.attributeSector);
+    // No first-play chain, no menus and no menu VOB.
+    for (const std::size_t pointer : {0x84, 0xC8, 0xDC}) put32(b, pointer, 0);
 
     put16(b, table, static_cast<std::uint32_t>(count));
     put32(b, table + 4, static_cast<std::uint32_t>(tableSize - 1));
