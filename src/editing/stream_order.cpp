@@ -1,7 +1,10 @@
 #include "editing/stream_order.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "ifo/byte_file.h"
 #include "ifo/error.h"
@@ -282,10 +285,13 @@ InformationPlan planInformation(const StreamOrder& order, const WriteInput& inpu
         all.push_back({discMenus[i], "PGC меню диска " + std::to_string(i + 1), false, true});
     }
     const bool soleTitleSet = vmg.u16(ifo::kVmgTitleSetCount) == 1;
+    // Chains may share a command table; each command is remapped once.
+    std::set<std::pair<WriteFile, std::uint64_t>> seen;
     for (const Chain& chain : all) {
         const WriteFile own = chain.videoManager ? kVmg : kTitleSet;
         const WriteFile backup = chain.videoManager ? kVmgBackup : kTitleSetBackup;
         for (const ifo::ChainCommand& command : ifo::chainCommands(file(own), chain.position)) {
+            if (!seen.insert({own, command.position}).second) continue;
             const bool start = chain.titleEntry && command.kind == ifo::ChainCommand::kPre;
             for (const WriteFile which : {own, backup}) {
                 const ifo::CheckedBytes bytes = file(which);

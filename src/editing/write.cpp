@@ -284,11 +284,13 @@ void writeChanges(EditorState& state) {
     // session after the four information files, found before it opens (nothing is written
     // when a selection cannot be remapped).
     const StreamOrder order = streamOrderOf(state);
-    const std::vector<std::string> vobNames = patchedVobs(
-        planButtons(order, ifo::CheckedBytes(set.ifo.bytes, source.displayPath(set.ifo.name)),
-                    ifo::CheckedBytes(scanned.vmg.bytes, source.displayPath(scanned.vmg.name)),
-                    titleSetVobs(source, set.number)));
-    names.insert(names.end(), vobNames.begin(), vobNames.end());
+    if (order.any()) {
+        const std::vector<std::string> vobNames = patchedVobs(
+            planButtons(order, ifo::CheckedBytes(set.ifo.bytes, source.displayPath(set.ifo.name)),
+                        ifo::CheckedBytes(scanned.vmg.bytes, source.displayPath(scanned.vmg.name)),
+                        titleSetVobs(source, set.number)));
+        names.insert(names.end(), vobNames.begin(), vobNames.end());
+    }
     txn::WriteSession session = txn::WriteSession::open(source, names, lock);
 
     // The files must be the ones the scan read, as it read them.
