@@ -180,6 +180,9 @@ TEST(StreamOrder, SubtitlesAndTheJsonFollowTheOrder) {
               "0 fr\n1 de\n");
     EXPECT_EQ(fixtures::outputOf(std::string(TROVIK_NAV) + " " + disc.disc + " 1 audio"),
               "0 de\n1 fr\n2 en\n");
+    // libdvdread reads the new order in the title set and in the Video Manager's copy.
+    EXPECT_EQ(fixtures::outputOf(std::string(TROVIK_READER) + " " + disc.disc),
+              "vts 1 3 de fr en\nvmg 1 3 de fr en\n");
     // libdvdread finds nothing new to warn of.
     for (const std::string& warning : warnings(fixtures::titleSets(disc.disc))) {
         EXPECT_TRUE(warned.count(warning)) << warning;
