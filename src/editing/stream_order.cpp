@@ -323,30 +323,31 @@ std::string remapLine(int programCommands, int buttonCommands) {
            " в программах, " + std::to_string(buttonCommands) + " в кнопках меню";
 }
 
-std::string describeStreamOrder(const EditorState& state) {
-    const StreamOrder order = streamOrderOf(state);
-    if (!order.any() || !state.disc()) return {};
-    const ScannedTitleSet* set = state.disc()->titleSet(state.titleSet());
-    if (!set) return {};
+std::string describeStreamOrder(const StreamOrder& order, const ScannedDisc& disc, int titleSet) {
+    const ScannedTitleSet* set = disc.titleSet(titleSet);
+    if (!order.any() || !set) return {};
     try {
-        const ifo::CheckedBytes vts(set->ifo.bytes,
-                                    state.disc()->source.displayPath(set->ifo.name));
-        const ifo::DiscSource source = ifo::DiscSource::open(state.disc()->source.path());
+        const ifo::CheckedBytes vts(set->ifo.bytes, disc.source.displayPath(set->ifo.name));
+        const ifo::DiscSource source = ifo::DiscSource::open(disc.source.path());
         // The backups stand in for themselves: the scan keeps only the files it read.
+        const std::string vmgPath = disc.source.displayPath(disc.vmg.name);
         WriteInput input;
-        input.contents = {&set->ifo.bytes, &set->ifo.bytes, &state.disc()->vmg.bytes,
-                          &state.disc()->vmg.bytes};
-        input.paths = {vts.file(), vts.file(),
-                       state.disc()->source.displayPath(state.disc()->vmg.name),
-                       state.disc()->source.displayPath(state.disc()->vmg.name)};
+        input.contents = {&set->ifo.bytes, &set->ifo.bytes, &disc.vmg.bytes, &disc.vmg.bytes};
+        input.paths = {vts.file(), vts.file(), vmgPath, vmgPath};
         const InformationPlan information = planInformation(order, input, set->number);
         const ButtonPlan buttons =
-            planButtons(order, vts, ifo::CheckedBytes(state.disc()->vmg.bytes, input.paths[kVmg]),
+            planButtons(order, vts, ifo::CheckedBytes(disc.vmg.bytes, vmgPath),
                         titleSetVobs(source, set->number));
         return remapLine(information.commands, buttons.commands);
-    } catch (const ifo::Error& e) {
+    } catch (const std::exception& e) {
+        // Whatever stops the count will stop the write: the log says why.
         return e.what();
     }
+}
+
+std::string describeStreamOrder(const EditorState& state) {
+    if (!state.disc()) return {};
+    return describeStreamOrder(streamOrderOf(state), *state.disc(), state.titleSet());
 }
 
 }  // namespace editing

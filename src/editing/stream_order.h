@@ -34,6 +34,7 @@ struct StreamOrder {
     bool audioDefault = false;
     bool subpictureDefault = false;
     bool any() const { return !audioFrom.empty() || !subpictureFrom.empty(); }
+    bool operator==(const StreamOrder&) const = default;
     // The new number (0-based) of each old one (0-based).
     ifo::StreamRenumbering renumbering() const;
 };
@@ -88,8 +89,11 @@ InformationPlan planInformation(const StreamOrder& order, const WriteInput& inpu
 // "Команд выбора дорожки будет исправлено: N в программах, M в кнопках меню".
 std::string remapLine(int programCommands, int buttonCommands);
 
-// The line the log shows for the state's order on the scanned disc: what the write will
-// remap, or why it would refuse. Empty when the order stays.
+// The line the log shows for `order` on title set `titleSet` of the scanned disc: what the
+// write will remap, or why it would refuse. Empty when the order stays. Reads the VOBs'
+// navigation packs; touches no state, so it may run on a thread of its own.
+std::string describeStreamOrder(const StreamOrder& order, const ScannedDisc& disc, int titleSet);
+// The same for the state's order.
 std::string describeStreamOrder(const EditorState& state);
 
 }  // namespace editing

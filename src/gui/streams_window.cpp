@@ -19,6 +19,7 @@
 #include "language_combo.h"
 #include "purpose_combo.h"
 #include "stream_order_cells.h"
+#include "stream_order_preview.h"
 
 namespace gui {
 
@@ -165,16 +166,27 @@ void TStreamsWindow::createControls() {
 TStreamsWindow::~TStreamsWindow() = default;
 
 void TStreamsWindow::bindEvents() {
+    auto* preview = new StreamOrderPreview(state_, this);
     audioOrder_ = std::make_unique<StreamOrderCells>(
         AudioTable, editing::EditorState::kLists, kDefault, kMove,
-        StreamOrderCells::Actions{
-            [this](int k) { guarded([&] { state_.makeDefaultAudio(k); }); },
-            [this](int k, int to) { guarded([&] { state_.moveList(k, to); }); }});
+        StreamOrderCells::Actions{[this, preview](int k) {
+                                      guarded([&] { state_.makeDefaultAudio(k); });
+                                      preview->request();
+                                  },
+                                  [this, preview](int k, int to) {
+                                      guarded([&] { state_.moveList(k, to); });
+                                      preview->request();
+                                  }});
     subtitleOrder_ = std::make_unique<StreamOrderCells>(
         SubtitleTable, editing::EditorState::kSubtitleLists, kDefault, kMove,
-        StreamOrderCells::Actions{
-            [this](int k) { guarded([&] { state_.makeDefaultSubtitle(k); }); },
-            [this](int k, int to) { guarded([&] { state_.moveSubtitle(k, to); }); }});
+        StreamOrderCells::Actions{[this, preview](int k) {
+                                      guarded([&] { state_.makeDefaultSubtitle(k); });
+                                      preview->request();
+                                  },
+                                  [this, preview](int k, int to) {
+                                      guarded([&] { state_.moveSubtitle(k, to); });
+                                      preview->request();
+                                  }});
     for (int k = 1; k <= editing::EditorState::kLists; ++k) {
         QComboBox* language = audioLanguage(k);
         connect(language, &QComboBox::activated, this, [this, k, language](int item) {
