@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "catalog/conversions.h"
-#include "editing/stream_order.h"
+#include "editing/ordered_write.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
@@ -202,71 +202,6 @@ void followImageWrite(ifo::FileIdentity& identity, const ifo::FileIdentity& writ
     identity.modifiedNs = written.modifiedNs;
 }
 
-// The VOBs a button plan patches, each once, in the plan's order.
-std::vector<std::string> patchedVobs(const ButtonPlan& plan) {
-    std::vector<std::string> names;
-    for (const VobPatch& patch : plan.patches) {
-        if (std::find(names.begin(), names.end(), patch.file) == names.end())
-            names.push_back(patch.file);
-    }
-    return names;
-}
-
-// The session's VOBs (from index kWriteFiles on), read from the contents it holds.
-TitleSetVobs sessionVobs(const txn::WriteSession& session, const TitleSetVobs& onDisc) {
-    TitleSetVobs vobs = onDisc;
-    const auto bySession = [&](VobFile& vob) {
-        for (std::size_t f = kWriteFiles; f < session.count(); ++f) {
-            if (session.name(f) != vob.name) continue;
-            const ifo::Bytes* bytes = &session.contents(f);
-            vob.read = [bytes, path = vob.path](std::uint64_t position, std::size_t count) {
-                ifo::CheckedBytes(*bytes, path).checkInside(position, count);
-                const auto begin = bytes->begin() + static_cast<long>(position);
-                return ifo::Bytes(begin, begin + static_cast<long>(count));
-            };
-        }
-    };
-    if (vobs.videoManager) bySession(*vobs.videoManager);
-    if (vobs.menu) bySession(*vobs.menu);
-    for (VobFile& vob : vobs.titles) bySession(vob);
-    return vobs;
-}
-
-// The stream order's patches (information files, then VOBs), followed by the write's own
-// patches planned on the files as the order leaves them.
-std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& order,
-                                         const WriteInput& input, txn::WriteSession& session) {
-    if (!order.any()) return planWrite(state, input);
-    const ScannedTitleSet& set = *state.disc()->titleSet(state.titleSet());
-    const InformationPlan information = planInformation(order, input, set.number);
-    const ButtonPlan buttons =
-        planButtons(order, ifo::CheckedBytes(*input.contents[kTitleSet], input.paths[kTitleSet]),
-                    ifo::CheckedBytes(*input.contents[kVmg], input.paths[kVmg]),
-                    sessionVobs(session, titleSetVobs(state.disc()->source, set.number)));
-    std::vector<txn::Patch> patches = information.patches;
-    for (const VobPatch& patch : buttons.patches) {
-        std::size_t f = kWriteFiles;
-        while (f < session.count() && session.name(f) != patch.file) ++f;
-        if (f == session.count()) throw txn::WriteRefused(kRefuseStale, patch.file);
-        patches.push_back({f, patch.position, patch.bytes});
-    }
-
-    std::array<ifo::Bytes, kWriteFiles> ordered;
-    WriteInput orderedInput = input;
-    for (std::size_t f = 0; f < kWriteFiles; ++f) {
-        ordered[f] = *input.contents[f];
-        orderedInput.contents[f] = &ordered[f];
-    }
-    for (const txn::Patch& patch : information.patches) {
-        std::copy(patch.bytes.begin(), patch.bytes.end(),
-                  ordered[patch.file].begin() + static_cast<long>(patch.position));
-    }
-    const std::vector<txn::Patch> own = planWrite(state, orderedInput);
-    patches.insert(patches.end(), own.begin(), own.end());
-    state.appendLog(remapLine(information.commands, buttons.commands));
-    return patches;
-}
-
 }  // namespace
 
 void writeChanges(EditorState& state) {
@@ -284,13 +219,8 @@ void writeChanges(EditorState& state) {
     // session after the four information files, found before it opens (nothing is written
     // when a selection cannot be remapped).
     const StreamOrder order = streamOrderOf(state);
-    if (order.any()) {
-        const std::vector<std::string> vobNames = patchedVobs(
-            planButtons(order, ifo::CheckedBytes(set.ifo.bytes, source.displayPath(set.ifo.name)),
-                        ifo::CheckedBytes(scanned.vmg.bytes, source.displayPath(scanned.vmg.name)),
-                        titleSetVobs(source, set.number)));
-        names.insert(names.end(), vobNames.begin(), vobNames.end());
-    }
+    const std::vector<std::string> vobNames = orderedWriteVobs(order, scanned, set, source);
+    names.insert(names.end(), vobNames.begin(), vobNames.end());
     txn::WriteSession session = txn::WriteSession::open(source, names, lock);
 
     // The files must be the ones the scan read, as it read them.
