@@ -127,14 +127,14 @@ void EditorState::moveSubtitle(int k, int to) {
 }
 
 void EditorState::makeDefaultAudio(int k) {
-    audioDefault_ = true;
     moved(lists_, k, 1);
+    audioDefault_ = true;
     changed();
 }
 
 void EditorState::makeDefaultSubtitle(int k) {
-    subtitleDefault_ = true;
     moved(subtitles_, k, 1);
+    subtitleDefault_ = true;
     changed();
 }
 
