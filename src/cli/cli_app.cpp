@@ -1,6 +1,7 @@
 #include "cli/cli_app.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,8 +10,10 @@
 #include "catalog/languages.h"
 #include "catalog/purposes.h"
 #include "cli/report.h"
+#include "cli/stream_order_options.h"
 #include "editing/editor.h"
 #include "editing/error_text.h"
+#include "editing/stream_order.h"
 #include "ifo/error.h"
 
 namespace cli {
@@ -18,7 +21,8 @@ namespace cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: trovik-cli [--json] FOLDER [--title-set N] [--count TEXT] [--lang K=CODE|none]...\n"
+    "Usage: trovik-cli [--json] FOLDER [--title-set N] [--count TEXT] [--audio-order LIST]\n"
+    "       [--default-audio K] [--sub-order LIST] [--default-sub K] [--lang K=CODE|none]...\n"
     "       [--audio-purpose K=PURPOSE]... [--sub-count N] [--sub K=CODE|none]...\n"
     "       [--sub-purpose K=PURPOSE]... [--write | --undo]";
 
@@ -90,6 +94,7 @@ struct Options {
     std::optional<int> subtitleCount;
     std::vector<CodeChoice> subtitles;
     std::vector<PurposeChoice> subtitlePurposes;
+    StreamOrderOptions order;
     bool write = false;
     bool undo = false;
     bool json = false;
@@ -99,6 +104,18 @@ void applyEdits(editing::Editor& editor, const Options& options) {
     editing::EditorState& state = editor.state();
     if (options.titleSet) editor.selectTitleSet(*options.titleSet);
     if (options.count) state.setCountText(*options.count);
+    const int subtitleCount = options.subtitleCount ? *options.subtitleCount
+                                                    : std::atoi(state.subtitleCountText().c_str());
+    try {
+        applyStreamOrder(state, options.order, std::atoi(state.countText().c_str()), subtitleCount);
+    } catch (const StreamOrderUsage& e) {
+        throw UsageError(e.what());
+    }
+    // A write logs what it remaps itself.
+    if (!options.write) {
+        const std::string remap = editing::describeStreamOrder(state);
+        if (!remap.empty()) state.appendLog(remap);
+    }
     for (const CodeChoice& choice : options.languages) state.selectCode(choice.list, choice.code);
     for (const PurposeChoice& choice : options.audioPurposes) {
         state.selectPurpose(choice.list, choice.purpose);
@@ -188,6 +205,21 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                    "set the count field to TEXT, as if typed; lists 1 ... N become available for "
                    "a number N from 1 to 8 (none for 0, on a title set without audio)")
         ->type_name("TEXT");
+    app.add_option("--audio-order", options.order.audioOrder,
+                   "put the audio streams in a new order: their numbers as scanned, each of "
+                   "1 ... N once (N the count), e.g. 3,1,2; the disc's commands are remapped to "
+                   "keep selecting the same streams")
+        ->type_name("LIST");
+    app.add_option("--default-audio", options.order.defaultAudio,
+                   "make audio stream K (as scanned) number 1, the others keeping their order; "
+                   "the title's unconditional start selection follows it")
+        ->type_name("K");
+    app.add_option("--sub-order", options.order.subtitleOrder,
+                   "put the subtitle streams in a new order, as --audio-order")
+        ->type_name("LIST");
+    app.add_option("--default-sub", options.order.defaultSubtitle,
+                   "make subtitle stream K (as scanned) number 1, as --default-audio")
+        ->type_name("K");
     app.add_option("--lang", languages,
                    "set the language of audio stream K (1 ... 8) to CODE, a two-letter ISO 639-1 "
                    "code (ru, en, de, ...), or none to leave the stored code as it is; may be "

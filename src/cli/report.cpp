@@ -42,6 +42,10 @@ std::string purposeWord(const std::vector<catalog::Purpose>& purposes, int value
     return purpose ? purpose->word : std::to_string(value);
 }
 
+json vobStreamOf(const editing::StreamList& list) {
+    return list.vobStream ? json(*list.vobStream) : json(nullptr);
+}
+
 json titleSets(const editing::EditorState& state) {
     json sets = json::array();
     if (!state.disc()) return sets;
@@ -87,7 +91,9 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
                          {"code", storedCode(list.readCode)},
                          {"codeBytes", codeBytes(list)},
                          {"chosenCode", codeOrNull(list.code)},
-                         {"purpose", purposeWord(catalog::audioPurposes(), list.purpose)}});
+                         {"purpose", purposeWord(catalog::audioPurposes(), list.purpose)},
+                         {"vobStream", vobStreamOf(list)},
+                         {"from", list.from}});
     }
     json subtitles = json::array();
     for (const editing::StreamList& list : state.subtitles()) {
@@ -95,7 +101,9 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
                              {"code", storedCode(list.readCode)},
                              {"codeBytes", codeBytes(list)},
                              {"chosenCode", codeOrNull(list.code)},
-                             {"purpose", purposeWord(catalog::subtitlePurposes(), list.purpose)}});
+                             {"purpose", purposeWord(catalog::subtitlePurposes(), list.purpose)},
+                             {"vobStream", vobStreamOf(list)},
+                             {"from", list.from}});
     }
     const json report = {
         {"log", state.log()},

@@ -1,5 +1,6 @@
 #include "editing/editor_state.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace editing {
@@ -98,6 +99,71 @@ void EditorState::setScanComplete(bool complete) { update(scanComplete_, complet
 void EditorState::resetLists() {
     for (int k = 1; k <= kLists; ++k) loadList(k, {});
     for (int k = 1; k <= kSubtitleLists; ++k) loadSubtitle(k, {});
+    update(audioDefault_, false);
+    update(subtitleDefault_, false);
+}
+
+namespace {
+
+template <typename Lists>
+bool moved(Lists& lists, int k, int to) {
+    const auto n = static_cast<int>(lists.size());
+    if (k < 1 || k > n || to < 1 || to > n) throw std::out_of_range("no such stream position");
+    if (k == to) return false;
+    const auto at = lists.begin();
+    if (to < k) {
+        std::rotate(at + (to - 1), at + (k - 1), at + k);
+    } else {
+        std::rotate(at + (k - 1), at + k, at + to);
+    }
+    return true;
+}
+
+template <typename Lists>
+bool inScannedOrder(const Lists& lists) {
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i].from != 0 && lists[i].from != static_cast<int>(i + 1)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void EditorState::moveList(int k, int to) {
+    if (moved(lists_, k, to)) changed();
+}
+
+void EditorState::moveSubtitle(int k, int to) {
+    if (moved(subtitles_, k, to)) changed();
+}
+
+void EditorState::makeDefaultAudio(int k) {
+    moved(lists_, k, 1);
+    audioDefault_ = true;
+    changed();
+}
+
+void EditorState::makeDefaultSubtitle(int k) {
+    moved(subtitles_, k, 1);
+    subtitleDefault_ = true;
+    changed();
+}
+
+void EditorState::orderWritten() {
+    for (std::size_t i = 0; i < lists_.size(); ++i) lists_[i].from = static_cast<int>(i + 1);
+    for (std::size_t i = 0; i < subtitles_.size(); ++i) {
+        subtitles_[i].from = static_cast<int>(i + 1);
+    }
+    audioDefault_ = subtitleDefault_ = false;
+    changed();
+}
+
+bool audioReordered(const EditorState& state) {
+    return state.audioDefaultChosen() || !inScannedOrder(state.lists());
+}
+
+bool subtitlesReordered(const EditorState& state) {
+    return state.subtitleDefaultChosen() || !inScannedOrder(state.subtitles());
 }
 
 }  // namespace editing

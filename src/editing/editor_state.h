@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct StreamList {
     int readPurpose = 0;
     bool available = false;  // some program chain of the title set may play it
     ifo::Bytes attributes;   // the attribute entry as read
+    int from = 0;            // the stream's number as scanned (1 …); 0 before any scan
+    // The stream of the VOBs the title's chains play for it (audio 0 … 7, subpictures
+    // 0 … 31), by the first chain that offers it; none when no chain does.
+    std::optional<int> vobStream;
     bool operator==(const StreamList&) const = default;
 };
 
@@ -91,6 +96,20 @@ class EditorState {
     // Resets every list to disabled at "Не задан", with nothing read.
     void resetLists();
 
+    // The order of the streams: the list at position k moves to position `to` (both 1 …),
+    // the lists between shifting by one; the write renumbers the streams to match.
+    void moveList(int k, int to);
+    void moveSubtitle(int k, int to);
+    // The stream at position k becomes number 1, the others keeping their order, and the
+    // title's unconditional start selection follows it.
+    void makeDefaultAudio(int k);
+    void makeDefaultSubtitle(int k);
+    bool audioDefaultChosen() const { return audioDefault_; }
+    bool subtitleDefaultChosen() const { return subtitleDefault_; }
+    // The disc now holds the streams in the lists' order: each list's `from` becomes its
+    // position.
+    void orderWritten();
+
     std::function<void()> onCountTextChange;
     std::function<void()> onChange;
 
@@ -115,7 +134,13 @@ class EditorState {
     std::shared_ptr<const ScannedDisc> disc_;
     int titleSet_ = 0;
     bool scanComplete_ = false;
+    bool audioDefault_ = false;
+    bool subtitleDefault_ = false;
 };
+
+// Whether the lists stand in another order than the disc's, or a default was chosen.
+bool audioReordered(const EditorState& state);
+bool subtitlesReordered(const EditorState& state);
 
 // Two lower-case ASCII letters.
 bool isLanguageCodeShape(const std::string& code);

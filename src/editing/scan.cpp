@@ -182,6 +182,19 @@ std::vector<bool> availability(const ifo::CheckedBytes& vts, int streams, Contro
     return marked;
 }
 
+// The stream of the VOBs that the first of `chains` offering stream k plays for it.
+template <typename Control>
+std::optional<int> vobStream(const ifo::CheckedBytes& vts,
+                             const std::vector<ifo::ProgramChain>& chains, int k, Control control,
+                             int bytes, std::uint32_t available, int shift, std::uint32_t mask) {
+    for (const ifo::ProgramChain& chain : chains) {
+        const std::uint64_t at = control(chain.position, k);
+        const std::uint32_t entry = bytes == 2 ? vts.u16(at) : vts.u32(at);
+        if (entry & available) return static_cast<int>((entry >> shift) & mask);
+    }
+    return std::nullopt;
+}
+
 StreamList readStream(const ifo::CheckedBytes& vts, std::uint64_t entry, int size, bool available) {
     StreamList read;
     read.available = available;
@@ -229,11 +242,15 @@ void loadTitleSet(EditorState& state, int number) {
     vts.checkInside(ifo::vtsAudioEntry(1), ifo::kVtsAudioTableEnd - ifo::vtsAudioEntry(1));
     const std::vector<bool> audio =
         availability(vts, ifo::kAudioStreams, ifo::chainAudioControl, 2, ifo::kAudioAvailable);
+    const std::vector<ifo::ProgramChain> chains = ifo::programChains(vts);
     for (int k = 1; k <= EditorState::kLists; ++k) {
         StreamList read = readStream(vts, ifo::vtsAudioEntry(k), ifo::kAudioEntrySize,
                                      audio[static_cast<std::size_t>(k - 1)]);
         // Streams beyond the stored count are not read; their lists stay disabled.
         if (k > streams) read = unreadStream(read.available);
+        read.from = k;
+        read.vobStream = vobStream(vts, chains, k, ifo::chainAudioControl, 2, ifo::kAudioAvailable,
+                                   ifo::kAudioControlStreamShift, ifo::kAudioControlStreamMask);
         state.loadList(k, read);
     }
 
@@ -247,6 +264,10 @@ void loadTitleSet(EditorState& state, int number) {
                                      shown[static_cast<std::size_t>(k - 1)]);
         read.enabled = k <= subtitles;
         if (k > subtitles) read = unreadStream(read.available);
+        read.from = k;
+        read.vobStream =
+            vobStream(vts, chains, k, ifo::chainSubpictureControl, 4, ifo::kSubpictureAvailable,
+                      ifo::kSubpictureControlStreamShift, ifo::kSubpictureControlStreamMask);
         state.loadSubtitle(k, read);
     }
     state.setSubtitleCountText(std::to_string(subtitles));

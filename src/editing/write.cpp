@@ -7,6 +7,7 @@
 #include "catalog/conversions.h"
 #include "editing/count_rule.h"
 #include "editing/disc_place.h"
+#include "editing/ordered_write.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
@@ -232,6 +233,11 @@ void writeChanges(EditorState& state) {
     checkReadable(set.damage, set.backup, source.displayPath(set.ifo.name));
     checkReadable(scanned.vmgDamage, scanned.vmgBackup, source.displayPath(scanned.vmg.name));
 
+    // A new order of the streams patches button commands in VOBs: found before the session
+    // opens, so that nothing is written when a selection cannot be remapped.
+    const StreamOrder order = streamOrderOf(state);
+    const std::vector<std::string> vobs = orderedWriteVobs(order, scanned, set, source);
+
     txn::UndoStore store;
     txn::Session session = txn::Session::open(txn::posixStorage(), placeOf(source), &store);
     if (session.recovered()) state.appendLog(txn::kInterruptedWriteUndone);
@@ -257,16 +263,31 @@ void writeChanges(EditorState& state) {
         input.contents[f] = &contents[f];
         input.paths[f] = source.displayPath(member.name);
     }
+    // The VOBs are members too, read only where the plan reads them.
+    std::vector<std::size_t> memberOfVob;
+    for (const std::string& vob : vobs) {
+        memberOfVob.push_back(members.size());
+        members.push_back(memberOf(source, vob));
+    }
+    const auto readVob = [&](const std::string& name, std::uint64_t position, std::size_t count) {
+        const auto vob = std::find(vobs.begin(), vobs.end(), name);
+        return session.read(members[memberOfVob[static_cast<std::size_t>(vob - vobs.begin())]],
+                            position, count);
+    };
 
-    std::vector<txn::Patch> patches = planWrite(state, input);
-    for (txn::Patch& patch : patches) patch.member = memberOfFile[patch.member];
-    std::array<std::size_t, kWriteFiles> fileOfMember{};
+    std::vector<txn::Patch> patches = planOrderedWrite(state, order, input, vobs, readVob);
+    for (txn::Patch& patch : patches) {
+        patch.member = patch.member < kWriteFiles ? memberOfFile[patch.member]
+                                                  : memberOfVob[patch.member - kWriteFiles];
+    }
+    std::vector<std::optional<std::size_t>> fileOfMember(members.size());
     for (std::size_t f = 0; f < kWriteFiles; ++f) {
         if (read[f]) fileOfMember[memberOfFile[f]] = f;
     }
     const std::vector<txn::Change> changes =
         txn::changesOf(patches, [&](std::size_t member, std::uint64_t position, std::size_t count) {
-            return slice(contents[fileOfMember[member]], position, count);
+            if (!fileOfMember[member]) return session.read(members[member], position, count);
+            return slice(contents[*fileOfMember[member]], position, count);
         });
     const txn::Committed committed =
         session.commit(members, changes, &store, txn::UndoStore::canonicalDisc(source.path()));
@@ -274,7 +295,8 @@ void writeChanges(EditorState& state) {
     // The disc as written, so that a second write in the same window is not taken for a stale one.
     auto written = std::make_shared<ScannedDisc>(scanned);
     for (const txn::Change& change : changes) {
-        ifo::Bytes& bytes = contents[fileOfMember[change.member]];
+        if (!fileOfMember[change.member]) continue;
+        ifo::Bytes& bytes = contents[*fileOfMember[change.member]];
         std::copy(change.after.begin(), change.after.end(),
                   bytes.begin() + static_cast<long>(change.position));
     }
@@ -287,6 +309,7 @@ void writeChanges(EditorState& state) {
     if (written->vmgBackup.file) written->vmgBackup.file->bytes = contents[kVmgBackup];
     state.setDisc(std::move(written));
     for (const std::string& warning : committed.warnings) state.appendWarning(warning);
+    if (order.any()) state.orderWritten();
 }
 
 }  // namespace editing

@@ -18,12 +18,16 @@
 #include "form_layout.h"
 #include "language_combo.h"
 #include "purpose_combo.h"
+#include "stream_order_cells.h"
+#include "stream_order_preview.h"
 
 namespace gui {
 
 namespace {
 
-constexpr int kColumnWidths[TStreamsWindow::kColumns] = {30, 150, 170, 190, 62};
+constexpr int kColumnWidths[TStreamsWindow::kColumns] = {30, 150, 170, 190, 62, 110, 50};
+// The order columns widen the window and its tables by this much.
+constexpr int kOrderWidth = 160;
 constexpr int kRowHeight = 22;
 
 QString fromCore(const std::string& text) {
@@ -40,7 +44,8 @@ QTableWidget* streamTable(QWidget* parent, const char* name, int rows,
     table->setColumnCount(TStreamsWindow::kColumns);
     table->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Формат"),
                                       QStringLiteral("Язык"), QStringLiteral("Назначение"),
-                                      QStringLiteral("Доступна")});
+                                      QStringLiteral("Доступна"), QStringLiteral("По умолчанию"),
+                                      QStringLiteral("Порядок")});
     table->verticalHeader()->hide();
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(scaled(kRowHeight));
@@ -121,7 +126,7 @@ TStreamsWindow::TStreamsWindow(editing::EditorState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("StreamsWindow"));
     setWindowTitle(QStringLiteral("Дорожки и субтитры"));
-    fixDialogBorder(this, 640, 590);
+    fixDialogBorder(this, 640 + kOrderWidth, 590);
     setFont(sansFont(11));
     // Closing it only hides it; the main window alone ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -133,13 +138,15 @@ void TStreamsWindow::createControls() {
     AudioLabel =
         make<QLabel>(this, "AudioLabel", QStringLiteral("Звуковые дорожки"), 10, 10, 300, 14);
     AudioLabel->setFont(sansFont(11, true));
-    AudioTable = streamTable(this, "AudioTable", editing::EditorState::kLists,
-                             catalog::audioPurposes(), 10, 28, 620, 24 + kRowHeight * 8);
+    AudioTable =
+        streamTable(this, "AudioTable", editing::EditorState::kLists, catalog::audioPurposes(), 10,
+                    28, 620 + kOrderWidth, 24 + kRowHeight * 8);
     SubtitleLabel =
         make<QLabel>(this, "SubtitleLabel", QStringLiteral("Субтитры"), 10, 238, 300, 14);
     SubtitleLabel->setFont(sansFont(11, true));
-    SubtitleTable = streamTable(this, "SubtitleTable", editing::EditorState::kSubtitleLists,
-                                catalog::subtitlePurposes(), 10, 256, 620, 24 + kRowHeight * 11);
+    SubtitleTable =
+        streamTable(this, "SubtitleTable", editing::EditorState::kSubtitleLists,
+                    catalog::subtitlePurposes(), 10, 256, 620 + kOrderWidth, 24 + kRowHeight * 11);
     SubtitleCountLabel = make<QLabel>(
         this, "SubtitleCountLabel",
         QStringLiteral("Количество реальных дорожек субтитров в фильме:"), 10, 531, 290, 14);
@@ -152,11 +159,34 @@ void TStreamsWindow::createControls() {
                              QStringLiteral("Изменения записывает кнопка «Записать все изменения» "
                                             "главного окна"),
                              10, 564, 440, 14);
-    CloseButton = make<QPushButton>(this, "CloseButton", 545, 557, 85, 25);
+    CloseButton = make<QPushButton>(this, "CloseButton", 545 + kOrderWidth, 557, 85, 25);
     CloseButton->setText(QStringLiteral("Закрыть"));
 }
 
+TStreamsWindow::~TStreamsWindow() = default;
+
 void TStreamsWindow::bindEvents() {
+    auto* preview = new StreamOrderPreview(state_, this);
+    audioOrder_ = std::make_unique<StreamOrderCells>(
+        AudioTable, editing::EditorState::kLists, kDefault, kMove,
+        StreamOrderCells::Actions{[this, preview](int k) {
+                                      guarded([&] { state_.makeDefaultAudio(k); });
+                                      preview->request();
+                                  },
+                                  [this, preview](int k, int to) {
+                                      guarded([&] { state_.moveList(k, to); });
+                                      preview->request();
+                                  }});
+    subtitleOrder_ = std::make_unique<StreamOrderCells>(
+        SubtitleTable, editing::EditorState::kSubtitleLists, kDefault, kMove,
+        StreamOrderCells::Actions{[this, preview](int k) {
+                                      guarded([&] { state_.makeDefaultSubtitle(k); });
+                                      preview->request();
+                                  },
+                                  [this, preview](int k, int to) {
+                                      guarded([&] { state_.moveSubtitle(k, to); });
+                                      preview->request();
+                                  }});
     for (int k = 1; k <= editing::EditorState::kLists; ++k) {
         QComboBox* language = audioLanguage(k);
         connect(language, &QComboBox::activated, this, [this, k, language](int item) {
@@ -211,6 +241,12 @@ void TStreamsWindow::mirrorAudio() {
         const editing::StreamList& list = state_.list(k);
         mirrorRow(AudioTable, k, list, list.enabled, catalog::audioFormatText(list.attributes));
     }
+    // The streams 1 … N of the count may be reordered.
+    int ordered = 0;
+    while (ordered < editing::EditorState::kLists && state_.list(ordered + 1).enabled) ++ordered;
+    for (int k = 1; k <= editing::EditorState::kLists; ++k) {
+        audioOrder_->mirror(k, state_.audioDefaultChosen(), ordered);
+    }
 }
 
 void TStreamsWindow::mirrorSubtitles() {
@@ -231,6 +267,7 @@ void TStreamsWindow::mirrorSubtitles() {
         if (k > shown) continue;
         const editing::StreamList& list = state_.subtitle(k);
         mirrorRow(SubtitleTable, k, list, k <= kept, catalog::subtitleFormatText(list.attributes));
+        subtitleOrder_->mirror(k, state_.subtitleDefaultChosen(), std::min(kept, declared));
     }
     const QSignalBlocker quiet(SubtitleCountBox);
     SubtitleCountBox->setEnabled(state_.disc() && state_.titleSet() != 0);

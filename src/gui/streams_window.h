@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "editing/editor_state.h"
 
@@ -12,6 +13,8 @@ class QTableWidget;
 
 namespace gui {
 
+class StreamOrderCells;
+
 // The streams window: every audio and subtitle stream of the title set with its coding,
 // language, purpose and whether a program chain plays it, and the number of subtitle streams.
 // Its widgets mirror the editor's state and hand the user's edits to it; the main window's
@@ -20,9 +23,10 @@ class TStreamsWindow : public QWidget {
     Q_OBJECT
   public:
     // The columns of both tables.
-    enum Column { kNumber, kFormat, kLanguage, kPurpose, kAvailable, kColumns };
+    enum Column { kNumber, kFormat, kLanguage, kPurpose, kAvailable, kDefault, kMove, kColumns };
 
     TStreamsWindow(editing::EditorState& state, QWidget* parent);
+    ~TStreamsWindow() override;
 
     // Shows the window, or brings it forward; centred on the screen the first time.
     void showStreams();
@@ -43,6 +47,9 @@ class TStreamsWindow : public QWidget {
     QComboBox* audioPurpose(int k) const;
     QComboBox* subtitleLanguage(int k) const;
     QComboBox* subtitlePurpose(int k) const;
+    // The order cells of the audio and subtitle tables.
+    const StreamOrderCells& audioOrder() const { return *audioOrder_; }
+    const StreamOrderCells& subtitleOrder() const { return *subtitleOrder_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -55,6 +62,8 @@ class TStreamsWindow : public QWidget {
 
     editing::EditorState& state_;
     bool placed_ = false;
+    std::unique_ptr<StreamOrderCells> audioOrder_;
+    std::unique_ptr<StreamOrderCells> subtitleOrder_;
 };
 
 }  // namespace gui

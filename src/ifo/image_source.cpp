@@ -44,6 +44,18 @@ std::vector<std::string> informationFileNames() {
     return names;
 }
 
+// The names the VOB files may have on a disc.
+std::vector<std::string> vobFileNames() {
+    std::vector<std::string> names = {"VIDEO_TS.VOB"};
+    for (int n = 1; n <= kMaxTitleSets; ++n) {
+        const std::string ifo = upperCase(titleSetIfoName(n));
+        for (char part = '0'; part <= '9'; ++part) {
+            names.push_back(ifo.substr(0, 7) + part + ".VOB");
+        }
+    }
+    return names;
+}
+
 // An ISO 9660 name without its version (";1") and without the point of a name that has no
 // extension.
 std::string plainName(std::string name) {
@@ -198,6 +210,27 @@ std::vector<ImageFile> locateInformationFiles(const std::string& path) {
                        path);
             }
         }
+    }
+    // The VOBs are listed where both file systems agree on them, in one piece inside the
+    // image and apart from every other file; a VOB that is not is left out rather than the
+    // image refused, and an edit that would patch it refuses for want of it.
+    for (const std::string& name : vobFileNames()) {
+        std::uint32_t udfSize = 0;
+        const std::uint32_t udfSector =
+            UDFFindFile(udf.get(), ("/" + imageMemberPath(name)).c_str(), &udfSize);
+        const std::vector<Record> found = named(records, name);
+        if (udfSector == 0 || found.size() != 1 || found[0].directory ||
+            found[0].sector != udfSector || found[0].size != udfSize ||
+            std::uint64_t{udfSector} * kSectorSize + udfSize > imageSize) {
+            continue;
+        }
+        const std::uint64_t start = std::uint64_t{udfSector} * kSectorSize;
+        bool apart = true;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::uint64_t other = files[i].sector * kSectorSize;
+            apart &= start + udfSize <= other || other + files[i].size <= start;
+        }
+        if (apart) files.push_back({found[0].name, udfSector, udfSize});
     }
     return files;
 }

@@ -51,6 +51,7 @@ std::string imageMemberPath(const std::string& name);
 // as players find them, through the image's UDF file system, and each checked against the
 // image's ISO 9660 directory: both must give the same start and size, one piece, inside the
 // image. Throws ImageRefused naming the image otherwise, IoError when it cannot be read.
+// The VOB files follow, each where both file systems agree on it and apart from the others.
 std::vector<ImageFile> locateInformationFiles(const std::string& path);
 
 }  // namespace ifo

@@ -35,6 +35,13 @@ inline const std::string kVtsIdentifier = "DVDVIDEO-VTS";
 
 // The number of title sets (16 bits).
 constexpr std::uint64_t kVmgTitleSetCount = 62;
+// The first-play program chain's offset from the file's start (32 bits; 0 for none), the
+// sector of the menus' table VMGM_PGCI_UT (laid out as VTSM_PGCI_UT) and of the menu VOB's
+// VOBU address map VMGM_VOBU_ADMAP (laid out as VTSM_VOBU_ADMAP), 32 bits each.
+constexpr std::uint64_t kVmgFirstPlayChain = 0x84;
+constexpr std::uint64_t kVmgMenuChainTableSector = 0xC8;
+constexpr std::uint64_t kVmgMenuVobuMapSector = 0xDC;
+inline const std::string kVmgVob = "video_ts.vob";
 // The start sector of VMG_VTS_ATRT (32 bits).
 constexpr std::uint64_t kVmgAttributeTableSector = 208;
 
@@ -115,6 +122,71 @@ constexpr std::uint64_t chainSubpictureControl(std::uint64_t chain, int k) {
 }
 constexpr std::uint64_t kChainSubpictureControlEnd = 0x1C + 4 * 32;
 constexpr std::uint32_t kSubpictureAvailable = 0x80000000u;
+
+// The multichannel audio attribute table VTS_MU_AST_ATRT: one 24-byte entry per audio stream.
+constexpr std::uint64_t kVtsMultichannelEntrySize = 24;
+constexpr std::uint64_t vtsMultichannelEntry(int k) { return 0x318 + 24 * (k - 1); }
+
+// The menu program chains' table VTSM_PGCI_UT (sector, 32 bits): the number of language
+// units (16 bits) at its start, then from byte 8 an 8-byte search pointer per unit whose
+// last four bytes are the unit's offset from the table's start. A unit is laid out as
+// VTS_PGCIT is (programChainCount, chainOffsetPointer).
+constexpr std::uint64_t kVtsMenuChainTableSector = 0xD0;
+constexpr std::uint64_t menuUnitCount(std::uint64_t table) { return table; }
+constexpr std::uint64_t menuUnitOffsetPointer(std::uint64_t table, std::uint64_t i) {
+    return table + 8 + 8 * i + 4;
+}
+// The VOBU address maps of the menu VOBs (VTSM_VOBU_ADMAP) and of the title VOBs
+// (VTS_VOBU_ADMAP), sectors (32 bits): the map's last byte (32 bits), then from byte 4 one
+// 32-bit sector per navigation pack, counted from the start of the VOBs (VTS_nn_0.VOB for the
+// menus, VTS_nn_1.VOB and those following it for the titles).
+constexpr std::uint64_t kVtsMenuVobuMapSector = 0xDC;
+constexpr std::uint64_t kVtsTitleVobuMapSector = 0xE4;
+constexpr std::uint64_t vobuMapLastByte(std::uint64_t map) { return map; }
+constexpr std::uint64_t vobuMapEntry(std::uint64_t map, std::uint64_t i) { return map + 4 + 4 * i; }
+
+// A program chain's command table: its offset from the chain's start (16 bits, 0 for none)
+// at chain byte 0xE4; the table holds the numbers of pre-, post- and cell commands (16 bits
+// each), then from its byte 8 the commands, 8 bytes each, pre-commands first.
+constexpr std::uint64_t chainCommandTableOffset(std::uint64_t chain) { return chain + 0xE4; }
+constexpr std::uint64_t commandCounts(std::uint64_t table, int kind) { return table + 2 * kind; }
+constexpr std::uint64_t kCommandsStart = 8;
+constexpr std::uint64_t kCommandSize = 8;
+
+// A program chain's control entries map a stream number to a stream of the VOBs: an audio
+// entry's stream in bits 10-8, a subpicture entry's (4:3 picture) in bits 28-24.
+constexpr int kAudioControlStreamShift = 8;
+constexpr std::uint16_t kAudioControlStreamMask = 0x07;
+constexpr int kSubpictureControlStreamShift = 24;
+constexpr std::uint32_t kSubpictureControlStreamMask = 0x1F;
+
+// --- navigation packs of the VOBs ---
+
+// A pack begins with its 14-byte pack header, whose last byte's low three bits count the
+// stuffing bytes after it. A navigation pack then holds the system header and two private
+// stream 2 packets (start code 00 00 01 BF, 16-bit length, then a substream byte): PCI
+// (substream 0) and DSI (substream 1).
+constexpr std::uint64_t kPackHeaderSize = 14;
+constexpr std::uint8_t kPackStuffingMask = 0x07;
+constexpr std::uint8_t kPackStartCode = 0xBA;
+constexpr std::uint8_t kSystemHeaderCode = 0xBB;
+constexpr std::uint8_t kPrivateStream2Code = 0xBF;
+constexpr std::uint64_t kPesHeaderSize = 6;  // start code and length
+constexpr std::uint8_t kPciSubstream = 0x00;
+// Within PCI (counted from the byte after the substream byte): the highlight information at
+// 0x60, its status in the low two bits of its first 16 bits (0: no buttons); the number of
+// button groups in bits 5-4 of its byte 14 and of buttons in its byte 17; the 36 button
+// entries, 18 bytes each, from PCI byte 0x8E, each with its command at byte 10.
+constexpr std::uint64_t kPciHighlightStatus = 0x60;
+constexpr std::uint16_t kHighlightStatusMask = 0x03;
+constexpr std::uint64_t kPciButtonGroups = 0x60 + 14;
+constexpr int kButtonGroupsShift = 4;
+constexpr std::uint8_t kButtonGroupsMask = 0x03;
+constexpr std::uint64_t kPciButtonCount = 0x60 + 17;
+constexpr std::uint64_t kPciButtons = 0x8E;
+constexpr int kButtonEntries = 36;
+constexpr std::uint64_t kButtonEntrySize = 18;
+constexpr std::uint64_t kButtonCommand = 10;
 
 // --- UDF volume structures of an image (little-endian) ---
 

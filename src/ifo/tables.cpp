@@ -1,5 +1,7 @@
 #include "ifo/tables.h"
 
+#include <algorithm>
+
 #include "ifo/error.h"
 #include "ifo/layout.h"
 
@@ -25,6 +27,42 @@ std::vector<ProgramChain> programChains(const CheckedBytes& vts) {
         chains.push_back({chain, entry});
     }
     return chains;
+}
+
+std::vector<std::uint64_t> menuProgramChains(const CheckedBytes& vts, std::uint64_t tableSector) {
+    std::vector<std::uint64_t> chains;
+    const std::uint64_t table = std::uint64_t{vts.u32(tableSector)} * kSectorSize;
+    if (table == 0) return chains;
+    const std::uint16_t units = vts.u16(menuUnitCount(table));
+    for (std::uint64_t u = 0; u < units; ++u) {
+        const std::uint64_t unit = table + vts.u32(menuUnitOffsetPointer(table, u));
+        const std::uint16_t count = vts.u16(programChainCount(unit));
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t chain = unit + vts.u32(chainOffsetPointer(unit, i));
+            vts.checkInside(chain, kChainSubpictureControlEnd);
+            // Language units often share their chains.
+            if (std::find(chains.begin(), chains.end(), chain) == chains.end())
+                chains.push_back(chain);
+        }
+    }
+    return chains;
+}
+
+std::vector<ChainCommand> chainCommands(const CheckedBytes& file, std::uint64_t chain) {
+    std::vector<ChainCommand> commands;
+    const std::uint16_t offset = file.u16(chainCommandTableOffset(chain));
+    if (offset == 0) return commands;
+    const std::uint64_t table = chain + offset;
+    std::uint64_t at = table + kCommandsStart;
+    for (const ChainCommand::Kind kind :
+         {ChainCommand::kPre, ChainCommand::kPost, ChainCommand::kCell}) {
+        const int count = file.u16(commandCounts(table, kind));
+        for (int i = 1; i <= count; ++i, at += kCommandSize) {
+            file.checkInside(at, kCommandSize);
+            commands.push_back({kind, i, at});
+        }
+    }
+    return commands;
 }
 
 std::uint64_t attributeRecord(const CheckedBytes& vmg, int n) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ifo/checked_bytes.h"
@@ -17,6 +18,21 @@ struct ProgramChain {
 
 // Every chain of the title set's program chain table, in the table's order.
 std::vector<ProgramChain> programChains(const CheckedBytes& vts);
+
+// Every chain of the menu language units (VTSM_PGCI_UT of a title set, VMGM_PGCI_UT of the
+// Video Manager) whose sector lies at `tableSector`, each once, in the units' order; none
+// when there are no menus.
+std::vector<std::uint64_t> menuProgramChains(const CheckedBytes& file, std::uint64_t tableSector);
+
+// A command of a chain's command table.
+struct ChainCommand {
+    enum Kind { kPre = 0, kPost = 1, kCell = 2 };
+    Kind kind;
+    int index;               // 1 … within its kind
+    std::uint64_t position;  // of its 8 bytes, from the start of the file
+};
+// The pre-, post- and cell commands of the chain at `chain`, each checked to lie in the file.
+std::vector<ChainCommand> chainCommands(const CheckedBytes& file, std::uint64_t chain);
 
 // Where title set n's attribute record begins in video_ts.ifo. Refused when the table does
 // not cover title set n.

@@ -68,19 +68,26 @@ TEST_F(Cli, EditsAndWritesWithJsonReport) {
     EXPECT_EQ(report["written"], true);
     EXPECT_TRUE(report["error"].is_null());
     ASSERT_EQ(report["lists"].size(), 8u);
-    const auto list = [](bool enabled, json item, json code, json bytes, json chosen) {
+    // `from`: the stream's number as scanned; `vobStream`: the builder's chains play stream k
+    // as the VOBs' stream k - 1.
+    const auto list = [](bool enabled, json item, json code, json bytes, json chosen, int from) {
         return json({{"enabled", enabled},
                      {"item", item},
                      {"code", code},
                      {"codeBytes", bytes},
                      {"chosenCode", chosen},
-                     {"purpose", "unspecified"}});
+                     {"purpose", "unspecified"},
+                     {"from", from},
+                     {"vobStream", from - 1}});
     };
-    EXPECT_EQ(report["lists"][0], list(true, 1, "de", "6465", "ru"));
-    EXPECT_EQ(report["lists"][1], list(true, 0, "en", "656e", nullptr));
+    EXPECT_EQ(report["lists"][0], list(true, 1, "de", "6465", "ru", 1));
+    EXPECT_EQ(report["lists"][1], list(true, 0, "en", "656e", nullptr, 2));
     // Stream 3 is read (0/0), stream 4 lies beyond the count.
-    EXPECT_EQ(report["lists"][2], list(false, 0, nullptr, "0000", nullptr));
-    EXPECT_EQ(report["lists"][3], list(false, 0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(report["lists"][2], list(false, 0, nullptr, "0000", nullptr, 3));
+    // No chain plays stream 4.
+    json beyond = list(false, 0, nullptr, nullptr, nullptr, 4);
+    beyond["vobStream"] = nullptr;
+    EXPECT_EQ(report["lists"][3], beyond);
     EXPECT_EQ(report["titleSet"], 1);
     EXPECT_EQ(report["titleSets"],
               json::parse(R"([{"number": 1, "time": "1:00:00", "audioStreams": 3, "movie": true,
@@ -305,12 +312,12 @@ TEST_F(Cli, SubtitlesAndPurposesInTheJsonAndOnTheDisc) {
     ts.subtitles = {{"de"}, {"fr"}};
     disc.titleSets = {ts};
     fixtures::writeDisc(disc, subtitled.path());
-    const auto subtitle = [](bool enabled, json code, json chosen, const char* purpose) {
-        json entry = {{"enabled", enabled},
-                      {"code", code},
-                      {"codeBytes", nullptr},
-                      {"chosenCode", chosen},
-                      {"purpose", purpose}};
+    // The builder's chains name no 4:3 subpicture stream: each plays as stream 0.
+    const auto subtitle = [](bool enabled, json code, json chosen, const char* purpose, int from,
+                             json vobStream = 0) {
+        json entry = {{"enabled", enabled},    {"code", code},       {"codeBytes", nullptr},
+                      {"chosenCode", chosen},  {"purpose", purpose}, {"from", from},
+                      {"vobStream", vobStream}};
         if (code.is_string()) entry["codeBytes"] = catalog::codeBytesHex(code.get<std::string>());
         return entry;
     };
@@ -319,17 +326,18 @@ TEST_F(Cli, SubtitlesAndPurposesInTheJsonAndOnTheDisc) {
     EXPECT_EQ(scanned["subtitleCount"], "2");
     ASSERT_EQ(scanned["subtitles"].size(), 32u);
     // The builder's entries carry code extension 1.
-    EXPECT_EQ(scanned["subtitles"][0], subtitle(true, "de", "de", "normal"));
-    EXPECT_EQ(scanned["subtitles"][2], subtitle(false, nullptr, nullptr, "unspecified"));
+    EXPECT_EQ(scanned["subtitles"][0], subtitle(true, "de", "de", "normal", 1));
+    EXPECT_EQ(scanned["subtitles"][2],
+              subtitle(false, nullptr, nullptr, "unspecified", 3, nullptr));
     EXPECT_EQ(scanned["lists"][0]["purpose"], "unspecified");
 
     const CliRun run = cli("--json " + subtitled.path() +
                            " --sub 1=ja --sub-purpose 2=forced --audio-purpose 1=comments --write");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(json::parse(run.out)["subtitles"][0], subtitle(true, "de", "ja", "normal"));
+    EXPECT_EQ(json::parse(run.out)["subtitles"][0], subtitle(true, "de", "ja", "normal", 1));
     const json written = json::parse(cli("--json " + subtitled.path()).out);
-    EXPECT_EQ(written["subtitles"][0], subtitle(true, "ja", "ja", "normal"));
-    EXPECT_EQ(written["subtitles"][1], subtitle(true, "fr", "fr", "forced"));
+    EXPECT_EQ(written["subtitles"][0], subtitle(true, "ja", "ja", "normal", 1));
+    EXPECT_EQ(written["subtitles"][1], subtitle(true, "fr", "fr", "forced", 2));
     EXPECT_EQ(written["lists"][0]["purpose"], "comments");
     EXPECT_EQ(written["lists"][1]["purpose"], "unspecified");
 
@@ -340,7 +348,8 @@ TEST_F(Cli, SubtitlesAndPurposesInTheJsonAndOnTheDisc) {
     EXPECT_EQ(plain.out.find("Субтитры № 2"), std::string::npos) << plain.out;
     const json counted = json::parse(cli("--json " + subtitled.path()).out);
     EXPECT_EQ(counted["subtitleCount"], "1");
-    EXPECT_EQ(counted["subtitles"][1], subtitle(false, nullptr, nullptr, "unspecified"));
+    EXPECT_EQ(counted["subtitles"][1],
+              subtitle(false, nullptr, nullptr, "unspecified", 2, nullptr));
 }
 
 // A stream option with an unknown stream, code or purpose word stops the run before the disc

@@ -22,9 +22,17 @@
 # For a title set without audio whose subtitles are edited:
 #   silent-subtitles  set 1: 0:10 (en de); set 2: 0:20 without audio, subs "de" and "fr" (spumux)
 #
+# For the streams' order: three audio streams (en de fr: tones of 300, 400, 500 Hz) and two
+# subtitle streams (de fr) in set 1, title 1, 0:08:
+#   order-menu      the first-play chain jumps to the title set's menu: button 1 "audio=2;",
+#                   button 2 "if (audio eq 2) audio=1; jump title 1;"
+#   order-start     the title's pre-commands: "audio=0;"
+#   order-indirect  the title's pre-commands: "g0=1; audio=g0;"
+#   order-first-play  the first-play chain: "audio=2; jump title 1;"
+#
 # Images of some of the discs, in OUT/images:
 #   NAME.iso          genisoimage -dvd-video -udf (UDF bridge, libdvdread opens it directly)
-#                     for three-sets, two-langs, second-title and subtitles
+#                     for three-sets, two-langs, second-title, subtitles and order-menu
 #   three-sets-iso9660.iso
 #                     xorriso -as mkisofs without UDF: libdvdread cannot open it; read it back
 #                     by extracting the folder: xorriso -osirrox on -indev IMAGE
@@ -155,7 +163,39 @@ disc subtitles "$plain" "$(titleset "en de" "de fr" a2-10-subs)"
 subtitled a0-20 a0-20-subs 2
 disc silent-subtitles "$plain" "$(titleset "en de" "" a2-10)" "$(titleset "" "de fr" a0-20-subs)"
 
-for name in three-sets two-langs second-title subtitles; do
+
+# --- the streams' order ---
+clip tones 8 3
+subtitled tones tones-subs 2
+ffmpeg -loglevel error -y -f lavfi -i "color=c=black:s=352x288:r=25:d=1" \
+    -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1 -c:v mpeg2video -b:v 150k -aspect 4:3 \
+    -c:a mp2 -b:a 64k -f dvd clips/menu-still.mpg
+ffmpeg -loglevel error -y -f lavfi -i "color=c=black@0.0:s=352x288,format=rgba,\
+drawbox=x=32:y=32:w=96:h=48:c=white:t=fill,drawbox=x=32:y=128:w=96:h=48:c=white:t=fill" \
+    -frames:v 1 -pix_fmt pal8 clips/buttons.png
+echo '<subpictures><stream><spu start="00:00:00.00" force="yes" highlight="clips/buttons.png"
+    select="clips/buttons.png"><button name="b1" x0="32" y0="32" x1="128" y1="80"/>
+    <button name="b2" x0="32" y0="128" x1="128" y1="176"/></spu></stream></subpictures>' \
+    >clips/buttons.xml
+spumux -s 0 clips/buttons.xml <clips/menu-still.mpg >clips/menu.mpg 2>>spumux.log ||
+    { cat spumux.log; exit 1; }
+# ordered NAME VMGM MENUS PRE: the title set of the order discs.
+ordered() {
+    disc "$1" "$2" "<titleset>$3<titles><video format=\"pal\" resolution=\"352x288\" aspect=\"4:3\"/>
+    $(streams audio en de fr) $(streams subpicture de fr)
+    <pgc>$4<vob file=\"clips/tones-subs.mpg\"/></pgc></titles></titleset>"
+}
+ordered order-menu "<vmgm><fpc>jump titleset 1 menu;</fpc></vmgm>" \
+    "<menus><video format=\"pal\" resolution=\"352x288\" aspect=\"4:3\"/><pgc entry=\"root\">
+    <button name=\"b1\">audio=2;</button>
+    <button name=\"b2\">if (audio eq 2) audio=1; jump title 1;</button>
+    <vob file=\"clips/menu.mpg\" pause=\"inf\"/></pgc></menus>" ""
+ordered order-start "$plain" "" "<pre>audio=0;</pre>"
+ordered order-indirect "$plain" "" "<pre>g0=1; audio=g0;</pre>"
+ordered order-first-play "<vmgm><fpc>audio=2; jump title 1;</fpc></vmgm>" "" ""
+
+
+for name in three-sets two-langs second-title subtitles order-menu; do
     label=${name//-/_}
     genisoimage -quiet -dvd-video -udf -V "${label^^}" -o "images/$name.iso" "$name"
 done

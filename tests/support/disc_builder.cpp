@@ -113,6 +113,8 @@ Bytes vtsImage(const TitleSet& ts) {
 
     putText(b, 0, ts.identifier);
     put32(b, 204, ts.pgcitSector);
+    // No menus and no VOBU address maps: a disc built here has no VOBs.
+    for (const std::size_t pointer : {0xD0, 0xDC, 0xE4}) put32(b, pointer, 0);
     const std::size_t declared = ts.declaredStreams.value_or(ts.streams.size());
     put16(b, 514, static_cast<std::uint32_t>(declared));
     for (int k = 1; k <= 8; ++k) {
@@ -170,6 +172,8 @@ Bytes vmgImage(const Disc& disc) {
     putText(b, 0, disc.identifier);
     put16(b, 62, disc.declaredTitleSets.value_or(static_cast<std::uint8_t>(count)));
     put32(b, 208, disc.attributeSector);
+    // No first-play chain, no menus and no menu VOB.
+    for (const std::size_t pointer : {0x84, 0xC8, 0xDC}) put32(b, pointer, 0);
 
     put16(b, table, static_cast<std::uint32_t>(count));
     put32(b, table + 4, static_cast<std::uint32_t>(tableSize - 1));

@@ -1,0 +1,87 @@
+#include "editing/ordered_write.h"
+
+#include <algorithm>
+
+#include "ifo/checked_bytes.h"
+#include "txn/refusal.h"
+#include "txn/transaction.h"
+
+namespace editing {
+
+namespace {
+
+// The VOBs a button plan patches, each once, in the plan's order.
+std::vector<std::string> patchedVobs(const ButtonPlan& plan) {
+    std::vector<std::string> names;
+    for (const VobPatch& patch : plan.patches) {
+        if (std::find(names.begin(), names.end(), patch.file) == names.end())
+            names.push_back(patch.file);
+    }
+    return names;
+}
+
+// The title set's VOBs, those the write patches read through the session.
+TitleSetVobs sessionVobs(const TitleSetVobs& onDisc, const std::vector<std::string>& vobs,
+                         const VobReader& read) {
+    TitleSetVobs found = onDisc;
+    const auto bySession = [&](VobFile& vob) {
+        if (std::find(vobs.begin(), vobs.end(), vob.name) == vobs.end()) return;
+        vob.read = [read, name = vob.name](std::uint64_t position, std::size_t count) {
+            return read(name, position, count);
+        };
+    };
+    if (found.videoManager) bySession(*found.videoManager);
+    if (found.menu) bySession(*found.menu);
+    for (VobFile& vob : found.titles) bySession(vob);
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> orderedWriteVobs(const StreamOrder& order, const ScannedDisc& scanned,
+                                          const ScannedTitleSet& set,
+                                          const ifo::DiscSource& source) {
+    if (!order.any()) return {};
+    return patchedVobs(
+        planButtons(order, ifo::CheckedBytes(set.ifo.bytes, source.displayPath(set.ifo.name)),
+                    ifo::CheckedBytes(scanned.vmg.bytes, source.displayPath(scanned.vmg.name)),
+                    titleSetVobs(source, set.number)));
+}
+
+std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& order,
+                                         const WriteInput& input,
+                                         const std::vector<std::string>& vobs,
+                                         const VobReader& read) {
+    if (!order.any()) return planWrite(state, input);
+    const ScannedTitleSet& set = *state.disc()->titleSet(state.titleSet());
+    const InformationPlan information = planInformation(order, input, set.number);
+    const ButtonPlan buttons =
+        planButtons(order, ifo::CheckedBytes(*input.contents[kTitleSet], input.paths[kTitleSet]),
+                    ifo::CheckedBytes(*input.contents[kVmg], input.paths[kVmg]),
+                    sessionVobs(titleSetVobs(state.disc()->source, set.number), vobs, read));
+    std::vector<txn::Patch> patches = information.patches;
+    for (const VobPatch& patch : buttons.patches) {
+        const auto vob = std::find(vobs.begin(), vobs.end(), patch.file);
+        if (vob == vobs.end()) throw txn::WriteRefused(txn::kRefuseStale, patch.file);
+        patches.push_back({kWriteFiles + static_cast<std::size_t>(vob - vobs.begin()),
+                           patch.position, patch.bytes});
+    }
+
+    std::array<ifo::Bytes, kWriteFiles> ordered;
+    WriteInput orderedInput = input;
+    for (std::size_t f = 0; f < kWriteFiles; ++f) {
+        if (!input.contents[f]) continue;
+        ordered[f] = *input.contents[f];
+        orderedInput.contents[f] = &ordered[f];
+    }
+    for (const txn::Patch& patch : information.patches) {
+        std::copy(patch.bytes.begin(), patch.bytes.end(),
+                  ordered[patch.member].begin() + static_cast<long>(patch.position));
+    }
+    const std::vector<txn::Patch> own = planWrite(state, orderedInput);
+    patches.insert(patches.end(), own.begin(), own.end());
+    state.appendLog(remapLine(information.commands, buttons.commands));
+    return patches;
+}
+
+}  // namespace editing

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editing/stream_order.h"
+#include "editing/write.h"
+
+namespace editing {
+
+// The VOB files that the new order's button commands patch, as the disc spells them: the
+// write's session opens them after the four information files. None when the order stays.
+// Throws txn::WriteRefused, as planButtons, before anything is opened for writing.
+std::vector<std::string> orderedWriteVobs(const StreamOrder& order, const ScannedDisc& scanned,
+                                          const ScannedTitleSet& set,
+                                          const ifo::DiscSource& source);
+
+// `count` bytes at `position` of the VOB `name`, as the write's session reads them under the
+// disc's lock: only the sectors the plan needs, never the whole file.
+using VobReader =
+    std::function<ifo::Bytes(const std::string& name, std::uint64_t position, std::size_t count)>;
+
+// The write's patches: the order's (information files, then the VOBs, VOB i of `vobs` as
+// file kWriteFiles + i), followed by the languages', purposes' and counts' planned on the
+// files as the order leaves them. Logs how many commands the order remaps.
+std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& order,
+                                         const WriteInput& input,
+                                         const std::vector<std::string>& vobs,
+                                         const VobReader& read);
+
+}  // namespace editing

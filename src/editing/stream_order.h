@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editing/editor_state.h"
+#include "editing/write.h"
+#include "ifo/checked_bytes.h"
+#include "ifo/disc_source.h"
+#include "ifo/vm_command.h"
+
+namespace editing {
+
+// Followed by why and where: the file is the error's.
+inline const std::string kRefuseReorder =
+    "Порядок дорожек нельзя изменить: выбор дорожки на диске нельзя пересчитать точно, ничего "
+    "не записано (языки можно записать, не меняя порядок дорожек). Причина: ";
+inline const std::string kVmgSelectsStreams =
+    "команда меню диска (VIDEO_TS) выбирает дорожку, а на диске несколько VTS сетов: неясно, "
+    "к какому из них она относится";
+inline const std::string kRefuseReorderVob =
+    "Порядок дорожек нельзя изменить: на диске нет файлов VOB, на которые указывает карта "
+    "VOBU, ничего не записано. Файлы: ";
+
+// The streams' new order: for each position (1 …) the number the stream had as scanned, and
+// whether a default was chosen. Empty for a kind whose order stays.
+struct StreamOrder {
+    std::vector<int> audioFrom;
+    std::vector<int> subpictureFrom;
+    bool audioDefault = false;
+    bool subpictureDefault = false;
+    bool any() const { return !audioFrom.empty() || !subpictureFrom.empty(); }
+    bool operator==(const StreamOrder&) const = default;
+    // The new number (0-based) of each old one (0-based).
+    ifo::StreamRenumbering renumbering() const;
+};
+StreamOrder streamOrderOf(const EditorState& state);
+
+// A VOB file of the title set as the plan reads it: only the navigation packs' sectors.
+struct VobFile {
+    std::string name;  // as the disc spells it
+    std::string path;  // as messages name it
+    std::uint64_t size = 0;
+    std::function<ifo::Bytes(std::uint64_t position, std::size_t count)> read;
+};
+struct TitleSetVobs {
+    std::optional<VobFile> videoManager;  // VIDEO_TS.VOB, the disc's menus
+    std::optional<VobFile> menu;          // VTS_nn_0.VOB
+    std::vector<VobFile> titles;          // VTS_nn_1.VOB, VTS_nn_2.VOB, … as long as they follow
+};
+// The title set's VOB files on `source`, each read on demand.
+TitleSetVobs titleSetVobs(const ifo::DiscSource& source, int titleSet);
+
+inline const std::string kRefuseBackupCommands =
+    "Команды программ в резервной копии лежат не там же, где в основном файле; порядок дорожек "
+    "не записывается";
+
+struct VobPatch {
+    std::string file;  // the VOB's name as the disc spells it
+    std::uint64_t position;
+    ifo::Bytes bytes;
+    bool operator==(const VobPatch&) const = default;
+};
+
+// What renumbering the streams changes in the VOBs: the button commands of the navigation
+// packs that the VOBU address maps name, the title set's and, on a disc of one title set, the
+// Video Manager's (whose selections can then concern no other streams). Throws
+// txn::WriteRefused for a selection that cannot be remapped exactly, or for one in the Video
+// Manager's menus on a disc of several title sets; ifo::Error for a map or pack that leads
+// outside its file.
+struct ButtonPlan {
+    std::vector<VobPatch> patches;
+    int commands = 0;
+};
+ButtonPlan planButtons(const StreamOrder& order, const ifo::CheckedBytes& vts,
+                       const ifo::CheckedBytes& vmg, const TitleSetVobs& vobs);
+
+// What renumbering the streams changes in the four information files: the attribute tables
+// (and the Video Manager's copy of them), the title chains' stream control tables, and the
+// commands of the title and menu chains (and of the Video Manager's first-play and menu chains,
+// as for the buttons). `commands` counts those of the title set's and the Video Manager's
+// files, not their backups.
+struct InformationPlan {
+    std::vector<txn::Patch> patches;
+    int commands = 0;
+};
+InformationPlan planInformation(const StreamOrder& order, const WriteInput& input, int titleSet);
+
+// "Команд выбора дорожки будет исправлено: N в программах, M в кнопках меню".
+std::string remapLine(int programCommands, int buttonCommands);
+
+// The line the log shows for `order` on title set `titleSet` of the scanned disc: what the
+// write will remap, or why it would refuse. Empty when the order stays. Reads the VOBs'
+// navigation packs; touches no state, so it may run on a thread of its own.
+std::string describeStreamOrder(const StreamOrder& order, const ScannedDisc& disc, int titleSet);
+// The same for the state's order.
+std::string describeStreamOrder(const EditorState& state);
+
+}  // namespace editing
