@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "catalog/languages.h"
+#include "catalog/purposes.h"
+#include "cli/probe_report.h"
 #include "cli/report.h"
 #include "editing/editor.h"
 #include "editing/error_text.h"
-#include "catalog/languages.h"
-#include "catalog/purposes.h"
 #include "ifo/error.h"
 
 namespace cli {
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: trovik-cli [--json] FOLDER [--title-set N] [--count TEXT] [--lang K=CODE|none]...\n"
     "       [--audio-purpose K=PURPOSE]... [--sub-count N] [--sub K=CODE|none]...\n"
-    "       [--sub-purpose K=PURPOSE]... [--write | --undo]";
+    "       [--sub-purpose K=PURPOSE]... [--probe] [--write | --undo]";
 
 constexpr const char* kVersion = "trovik-cli " TROVIK_VERSION;
 
@@ -91,6 +92,7 @@ struct Options {
     bool write = false;
     bool undo = false;
     bool json = false;
+    bool probe = false;
 };
 
 void applyEdits(editing::Editor& editor, const Options& options) {
@@ -110,11 +112,12 @@ void applyEdits(editing::Editor& editor, const Options& options) {
     }
 }
 
-Outcome runEdits(editing::Editor& editor, const Options& options) {
+Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& err) {
     Outcome outcome;
     try {
         editor.scan([&] { return std::optional<std::string>(options.folder); });
         applyEdits(editor, options);
+        if (options.probe) outcome.probe = probeChosenTitleSet(editor.state(), err);
         if (options.write) {
             editor.write();
             outcome.written = true;
@@ -182,6 +185,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.add_flag("--undo", options.undo,
                  "undo the last write on this disc (the files as they were before it)")
         ->excludes(write);
+    app.add_flag("--probe", options.probe,
+                 "read the title set's VOBs (nothing is written) and report the streams they "
+                 "hold: packets, coding, channels, sample rate, pictures, and the counts found");
     app.add_flag("--json", options.json, "print the state as one JSON object");
     app.set_version_flag("--version", kVersion);
     app.footer(
@@ -229,7 +235,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     options.folder = std::filesystem::absolute(options.folder).string();
 
     editing::Editor editor([&](const std::string& message) { err << message << '\n'; });
-    const Outcome outcome = runEdits(editor, options);
+    const Outcome outcome = runEdits(editor, options, err);
     if (options.json) {
         printJson(out, editor.state(), outcome);
     } else {

@@ -1,0 +1,65 @@
+#include "media/vob_tally.h"
+
+#include "media/pes_pack.h"
+
+namespace media {
+
+namespace {
+
+std::optional<AudioFamily> familyOf(PacketKind kind) {
+    switch (kind) {
+        case PacketKind::kAc3:
+            return AudioFamily::kAc3;
+        case PacketKind::kDts:
+            return AudioFamily::kDts;
+        case PacketKind::kLpcm:
+            return AudioFamily::kLpcm;
+        case PacketKind::kMpegAudio:
+            return AudioFamily::kMpeg;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<AudioFormat> readFormat(AudioFamily family, const PesPacket& packet) {
+    switch (family) {
+        case AudioFamily::kAc3:
+            return ac3Format(packet.payload, packet.size);
+        case AudioFamily::kDts:
+            return dtsFormat(packet.payload, packet.size);
+        case AudioFamily::kLpcm:
+            return lpcmFormat(packet.substreamHeader, packet.substreamHeaderSize);
+        case AudioFamily::kMpeg:
+            return mpegAudioFormat(packet.payload, packet.size);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void VobTally::addPack(const std::uint8_t* pack) {
+    ++packs_;
+    // A pack is trusted whole or not at all: none of a damaged pack's packets count.
+    if (!forEachPacket(pack, kPackSize, [](const PesPacket&) {})) {
+        ++damaged_;
+        return;
+    }
+    forEachPacket(pack, kPackSize, [this](const PesPacket& packet) {
+        if (packet.kind == PacketKind::kSubpicture) {
+            SubpictureTally& tally = subpictures_[static_cast<std::size_t>(packet.vobStream)];
+            ++tally.packets;
+            tally.bytes += packet.size;
+            tally.units.add(packet.payload, packet.size, packet.pts.has_value());
+            return;
+        }
+        const std::optional<AudioFamily> family = familyOf(packet.kind);
+        if (!family) return;
+        AudioTally& tally =
+            audio_[static_cast<std::size_t>(*family)][static_cast<std::size_t>(packet.vobStream)];
+        ++tally.packets;
+        tally.bytes += packet.size;
+        if (!tally.format) tally.format = readFormat(*family, packet);
+    });
+}
+
+}  // namespace media
