@@ -17,13 +17,14 @@
 #include "catalog/stream_format.h"
 #include "form_layout.h"
 #include "language_combo.h"
+#include "probe_panel.h"
 #include "purpose_combo.h"
 
 namespace gui {
 
 namespace {
 
-constexpr int kColumnWidths[TStreamsWindow::kColumns] = {30, 150, 170, 190, 62};
+constexpr int kColumnWidths[TStreamsWindow::kColumns] = {30, 150, 170, 190, 62, 240};
 constexpr int kRowHeight = 22;
 
 QString fromCore(const std::string& text) {
@@ -40,7 +41,7 @@ QTableWidget* streamTable(QWidget* parent, const char* name, int rows,
     table->setColumnCount(TStreamsWindow::kColumns);
     table->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Формат"),
                                       QStringLiteral("Язык"), QStringLiteral("Назначение"),
-                                      QStringLiteral("Доступна")});
+                                      QStringLiteral("Доступна"), QStringLiteral("В VOB")});
     table->verticalHeader()->hide();
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(scaled(kRowHeight));
@@ -55,8 +56,8 @@ QTableWidget* streamTable(QWidget* parent, const char* name, int rows,
     table->setFocusPolicy(Qt::NoFocus);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int row = 0; row < rows; ++row) {
-        for (const int column :
-             {TStreamsWindow::kNumber, TStreamsWindow::kFormat, TStreamsWindow::kAvailable}) {
+        for (const int column : {TStreamsWindow::kNumber, TStreamsWindow::kFormat,
+                                 TStreamsWindow::kAvailable, TStreamsWindow::kInVob}) {
             auto* item = new QTableWidgetItem;
             item->setFlags(Qt::ItemIsEnabled);
             table->setItem(row, column, item);
@@ -121,7 +122,7 @@ TStreamsWindow::TStreamsWindow(editing::EditorState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("StreamsWindow"));
     setWindowTitle(QStringLiteral("Дорожки и субтитры"));
-    fixDialogBorder(this, 640, 590);
+    fixDialogBorder(this, 880, 690);
     setFont(sansFont(11));
     // Closing it only hides it; the main window alone ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -134,12 +135,12 @@ void TStreamsWindow::createControls() {
         make<QLabel>(this, "AudioLabel", QStringLiteral("Звуковые дорожки"), 10, 10, 300, 14);
     AudioLabel->setFont(sansFont(11, true));
     AudioTable = streamTable(this, "AudioTable", editing::EditorState::kLists,
-                             catalog::audioPurposes(), 10, 28, 620, 24 + kRowHeight * 8);
+                             catalog::audioPurposes(), 10, 28, 860, 24 + kRowHeight * 8);
     SubtitleLabel =
         make<QLabel>(this, "SubtitleLabel", QStringLiteral("Субтитры"), 10, 238, 300, 14);
     SubtitleLabel->setFont(sansFont(11, true));
     SubtitleTable = streamTable(this, "SubtitleTable", editing::EditorState::kSubtitleLists,
-                                catalog::subtitlePurposes(), 10, 256, 620, 24 + kRowHeight * 11);
+                                catalog::subtitlePurposes(), 10, 256, 860, 24 + kRowHeight * 11);
     SubtitleCountLabel = make<QLabel>(
         this, "SubtitleCountLabel",
         QStringLiteral("Количество реальных дорожек субтитров в фильме:"), 10, 531, 290, 14);
@@ -153,6 +154,8 @@ void TStreamsWindow::createControls() {
                                             "главного окна"),
                              10, 564, 440, 14);
     CloseButton = make<QPushButton>(this, "CloseButton", 545, 557, 85, 25);
+    Probe = new ProbePanel(state_, this);
+    place(Probe, 10, 592, 860, 92);
     CloseButton->setText(QStringLiteral("Закрыть"));
 }
 
@@ -181,6 +184,7 @@ void TStreamsWindow::bindEvents() {
         guarded([&] { state_.setSubtitleCountText(std::to_string(count)); });
     });
     connectHandler(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(Probe, &ProbePanel::findingsChanged, this, &TStreamsWindow::mirrorState);
 }
 
 QComboBox* TStreamsWindow::audioLanguage(int k) const { return cellList(AudioTable, k, kLanguage); }
@@ -204,12 +208,14 @@ void TStreamsWindow::mirrorState() {
     if (!isVisible()) return;
     mirrorAudio();
     mirrorSubtitles();
+    Probe->mirrorState();
 }
 
 void TStreamsWindow::mirrorAudio() {
     for (int k = 1; k <= editing::EditorState::kLists; ++k) {
         const editing::StreamList& list = state_.list(k);
         mirrorRow(AudioTable, k, list, list.enabled, catalog::audioFormatText(list.attributes));
+        AudioTable->item(k - 1, kInVob)->setText(Probe->audioText(k));
     }
 }
 
@@ -231,6 +237,7 @@ void TStreamsWindow::mirrorSubtitles() {
         if (k > shown) continue;
         const editing::StreamList& list = state_.subtitle(k);
         mirrorRow(SubtitleTable, k, list, k <= kept, catalog::subtitleFormatText(list.attributes));
+        SubtitleTable->item(k - 1, kInVob)->setText(Probe->subtitleText(k));
     }
     const QSignalBlocker quiet(SubtitleCountBox);
     SubtitleCountBox->setEnabled(state_.disc() && state_.titleSet() != 0);

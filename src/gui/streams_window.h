@@ -12,6 +12,8 @@ class QTableWidget;
 
 namespace gui {
 
+class ProbePanel;
+
 // The streams window: every audio and subtitle stream of the title set with its coding,
 // language, purpose and whether a program chain plays it, and the number of subtitle streams.
 // Its widgets mirror the editor's state and hand the user's edits to it; the main window's
@@ -20,7 +22,7 @@ class TStreamsWindow : public QWidget {
     Q_OBJECT
   public:
     // The columns of both tables.
-    enum Column { kNumber, kFormat, kLanguage, kPurpose, kAvailable, kColumns };
+    enum Column { kNumber, kFormat, kLanguage, kPurpose, kAvailable, kInVob, kColumns };
 
     TStreamsWindow(editing::EditorState& state, QWidget* parent);
 
@@ -37,6 +39,7 @@ class TStreamsWindow : public QWidget {
     QSpinBox* SubtitleCountBox;
     QLabel* WriteNote;
     QPushButton* CloseButton;
+    ProbePanel* Probe;  // "Проверить VOB" and what the VOBs hold
 
     // The lists of audio stream k (1 … 8) and subtitle stream k (1 … 32).
     QComboBox* audioLanguage(int k) const;
