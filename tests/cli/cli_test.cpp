@@ -70,7 +70,8 @@ TEST_F(Cli, EditsAndWritesWithJsonReport) {
                      {"item", item},
                      {"code", code},
                      {"chosenCode", chosen},
-                     {"purpose", "unspecified"}});
+                     {"purpose", "unspecified"},
+                     {"inVob", nullptr}});  // no --probe
     };
     EXPECT_EQ(report["lists"][0], list(true, 1, "de", "ru"));
     EXPECT_EQ(report["lists"][1], list(true, 0, "en", nullptr));
@@ -201,7 +202,8 @@ TEST_F(Cli, SubtitlesAndPurposesInTheJsonAndOnTheDisc) {
     fixtures::writeDisc(disc, subtitled.path());
     const auto subtitle = [](bool enabled, json code, json chosen, const char* purpose) {
         return json(
-            {{"enabled", enabled}, {"code", code}, {"chosenCode", chosen}, {"purpose", purpose}});
+            {{"enabled", enabled}, {"code", code}, {"chosenCode", chosen}, {"purpose", purpose},
+             {"inVob", nullptr}});
     };
 
     const json scanned = json::parse(cli("--json " + subtitled.path()).out);
