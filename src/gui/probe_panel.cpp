@@ -17,9 +17,13 @@ QString fromCore(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString megabytes(qulonglong bytes) { return QString::number(bytes / (1024 * 1024)); }
+// Megabytes to a tenth, with the decimal comma.
+QString megabytes(qulonglong bytes) {
+    const qulonglong tenths = bytes * 10 / (1024 * 1024);
+    return QStringLiteral("%1,%2").arg(tenths / 10).arg(tenths % 10);
+}
 
-// "Прочитано 12 МБ из 1500 МБ".
+// "Прочитано 12,5 МБ из 1500,0 МБ".
 QString readText(qulonglong read, qulonglong total) {
     return QStringLiteral("Прочитано %1 МБ из %2 МБ").arg(megabytes(read), megabytes(total));
 }

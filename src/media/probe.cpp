@@ -12,8 +12,10 @@ namespace media {
 
 namespace {
 
-// 1 MiB a read: large sequential reads, one buffer for the whole probe.
-constexpr std::size_t kBlocksPerRead = 512;
+// 128 KiB a read, as cat reads: large sequential reads into one buffer that stays in the
+// processor's cache while its packs are parsed. (Larger runs, or a reading thread ahead of
+// the parsing, measured slower on two shared cores.)
+constexpr std::size_t kBlocksPerRead = 64;
 
 // The VOB stream each stream number's chain entry plays: the first chain that marks the entry
 // available says; without one, stream k is taken to be VOB stream k - 1, as authored discs
@@ -203,16 +205,16 @@ std::optional<ProbeResult> probeTitleSet(const std::string& disc, int titleSet,
                                          const ifo::CheckedBytes& vts,
                                          const ProbeProgress& progress) {
     TitleVobs vobs(disc, titleSet);
-    // On the heap: the unit buffers make the tally a few megabytes.
+    // On the heap: its 32 subpicture streams' state.
     auto tally = std::make_unique<VobTally>();
-    std::vector<std::uint8_t> buffer(kBlocksPerRead * kPackSize);
     const std::uint64_t total = vobs.blocks() * kPackSize;
-    for (std::uint64_t block = 0; block < vobs.blocks();) {
-        const std::size_t read = vobs.read(block, kBlocksPerRead, buffer.data());
-        if (read == 0) break;
-        for (std::size_t i = 0; i < read; ++i) tally->addPack(buffer.data() + i * kPackSize);
-        block += read;
-        if (progress && !progress(block * kPackSize, total)) return std::nullopt;
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kBlocksPerRead * kPackSize]);
+    std::uint64_t read = 0;
+    for (std::size_t count;
+         (count = vobs.read(read / kPackSize, kBlocksPerRead, buffer.get())) != 0;) {
+        for (std::size_t i = 0; i < count; ++i) tally->addPack(buffer.get() + i * kPackSize);
+        read += count * kPackSize;
+        if (progress && !progress(read, total)) return std::nullopt;
     }
     return matchStreams(*tally, vts);
 }

@@ -67,8 +67,6 @@ bool countSequences(const std::uint8_t* unit, std::size_t size, SubpictureCounts
     return false;
 }
 
-SubpictureUnits::SubpictureUnits() : unit_(kLargestUnit) {}
-
 void SubpictureUnits::add(const std::uint8_t* data, std::size_t size, bool startsUnit) {
     if (startsUnit) {
         if (expected_ != 0) ++counts_.damaged;  // the one before never came whole
@@ -87,13 +85,14 @@ void SubpictureUnits::add(const std::uint8_t* data, std::size_t size, bool start
     } else if (expected_ == 0) {
         return;  // the rest of a unit whose start was not seen
     }
+    if (!unit_) unit_.reset(new std::uint8_t[kLargestUnit]);
     const std::size_t room = expected_ - filled_;
     // Packets are padded to whole packs, so a unit's last packet may carry bytes beyond it.
     const std::size_t take = size < room ? size : room;
-    std::memcpy(unit_.data() + filled_, data, take);
+    std::memcpy(unit_.get() + filled_, data, take);
     filled_ += take;
     if (filled_ < expected_) return;
-    if (!countSequences(unit_.data(), expected_, counts_)) ++counts_.damaged;
+    if (!countSequences(unit_.get(), expected_, counts_)) ++counts_.damaged;
     expected_ = 0;
     filled_ = 0;
 }

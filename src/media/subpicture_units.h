@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace media {
 
@@ -15,16 +15,16 @@ struct SubpictureCounts {
 
 // Joins a subpicture stream's packets into units by the unit's 2-byte size and walks each
 // whole unit's display control sequences. A unit begins in a packet that has a PTS; one
-// buffer of the largest unit's size is kept per stream, so packets cost no allocation.
+// buffer of the largest unit's size is made for a stream at its first unit, so packets cost
+// no allocation.
 class SubpictureUnits {
   public:
-    SubpictureUnits();
     void add(const std::uint8_t* data, std::size_t size, bool startsUnit);
     // A unit still being joined when the stream ends counts as damaged.
     SubpictureCounts finish() const;
 
   private:
-    std::vector<std::uint8_t> unit_;
+    std::unique_ptr<std::uint8_t[]> unit_;
     std::size_t filled_ = 0;
     std::size_t expected_ = 0;  // 0 while waiting for a unit's start
     SubpictureCounts counts_;

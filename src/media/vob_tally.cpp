@@ -39,27 +39,37 @@ std::optional<AudioFormat> readFormat(AudioFamily family, const PesPacket& packe
 
 void VobTally::addPack(const std::uint8_t* pack) {
     ++packs_;
-    // A pack is trusted whole or not at all: none of a damaged pack's packets count.
+    // Most packs hold one video packet that fills them, of which nothing is counted.
+    const std::size_t first = firstPacket(pack, kPackSize);
+    PesPacket packet;
+    if (first != 0 && parsePacket(pack, kPackSize, first, packet) == kPackSize - first &&
+        packet.kind == PacketKind::kVideo) {
+        return;
+    }
+    // A pack is trusted whole or not at all: it is walked once to check it, so that none of a
+    // damaged pack's packets count.
     if (!forEachPacket(pack, kPackSize, [](const PesPacket&) {})) {
         ++damaged_;
         return;
     }
-    forEachPacket(pack, kPackSize, [this](const PesPacket& packet) {
-        if (packet.kind == PacketKind::kSubpicture) {
-            SubpictureTally& tally = subpictures_[static_cast<std::size_t>(packet.vobStream)];
-            ++tally.packets;
-            tally.bytes += packet.size;
-            tally.units.add(packet.payload, packet.size, packet.pts.has_value());
-            return;
-        }
-        const std::optional<AudioFamily> family = familyOf(packet.kind);
-        if (!family) return;
-        AudioTally& tally =
-            audio_[static_cast<std::size_t>(*family)][static_cast<std::size_t>(packet.vobStream)];
+    forEachPacket(pack, kPackSize, [this](const PesPacket& p) { countPacket(p); });
+}
+
+void VobTally::countPacket(const PesPacket& packet) {
+    if (packet.kind == PacketKind::kSubpicture) {
+        SubpictureTally& tally = subpictures_[static_cast<std::size_t>(packet.vobStream)];
         ++tally.packets;
         tally.bytes += packet.size;
-        if (!tally.format) tally.format = readFormat(*family, packet);
-    });
+        tally.units.add(packet.payload, packet.size, packet.pts.has_value());
+        return;
+    }
+    const std::optional<AudioFamily> family = familyOf(packet.kind);
+    if (!family) return;
+    AudioTally& tally =
+        audio_[static_cast<std::size_t>(*family)][static_cast<std::size_t>(packet.vobStream)];
+    ++tally.packets;
+    tally.bytes += packet.size;
+    if (!tally.format) tally.format = readFormat(*family, packet);
 }
 
 }  // namespace media

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "media/audio_header.h"
+#include "media/pes_pack.h"
 #include "media/subpicture_units.h"
 
 namespace media {
@@ -46,6 +47,8 @@ class VobTally {
     std::uint64_t damagedPacks() const { return damaged_; }
 
   private:
+    void countPacket(const PesPacket& packet);
+
     std::array<std::array<AudioTally, kVobAudioStreams>, kAudioFamilies> audio_{};
     std::array<SubpictureTally, kVobSubpictureStreams> subpictures_{};
     std::uint64_t packs_ = 0;

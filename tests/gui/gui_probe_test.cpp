@@ -141,9 +141,9 @@ TEST_F(ProbeWindow, CancelStopsTheReadingAtOnceAndLeavesTheListsAsTheyWere) {
     waitForProbe();
 
     EXPECT_EQ(reads, 1);  // not one read after the cancel
-    EXPECT_TRUE(window->Probe->ProbeStatus->text().startsWith(
-        QStringLiteral("Проверка отменена: Прочитано 1 МБ из ")))
-        << window->Probe->ProbeStatus->text().toStdString();
+    // One run of 128 KiB of the 64 × 194 KiB.
+    EXPECT_EQ(window->Probe->ProbeStatus->text(),
+              QStringLiteral("Проверка отменена: Прочитано 0,1 МБ из 12,1 МБ"));
     for (int k = 1; k <= 8; ++k) EXPECT_EQ(audioRow(k), QString()) << k;
     EXPECT_EQ(subtitleRow(1), QString());
     EXPECT_EQ(state.lists(), lists);
