@@ -104,7 +104,7 @@ large=build/probe-large
 if [ ! -f "$large/.made" ]; then
     rm -rf "$large"
     mkdir -p "$large/VIDEO_TS"
-    cp build/probe-discs/probe/VIDEO_TS/{VIDEO_TS.IFO,VTS_01_0.IFO} "$large/VIDEO_TS/"
+    cp build/probe-discs/probe/VIDEO_TS/*.IFO "$large/VIDEO_TS/"
     # repeat SIZE FILE: the VOB's whole packs over and over, cut to SIZE (a multiple of 2048).
     chunk=$large/chunk
     for ((i = 0; i < 64; i++)); do cat build/probe-discs/probe/VIDEO_TS/VTS_01_1.VOB; done >"$chunk"
@@ -126,7 +126,7 @@ for ((i = 0; i < 5; i++)); do
     start=$(date +%s.%N)
     cat "${vobs[@]}" >/dev/null
     middle=$(date +%s.%N)
-    "$cli" "$large" --probe >/dev/null
+    "$cli" "$large" --title-set 1 --probe >/dev/null
     end=$(date +%s.%N)
     cat_total=$(echo "$cat_total + $middle - $start" | bc -l)
     probe_total=$(echo "$probe_total + $end - $middle" | bc -l)

@@ -153,7 +153,7 @@ void TStreamsWindow::createControls() {
                              QStringLiteral("Изменения записывает кнопка «Записать все изменения» "
                                             "главного окна"),
                              10, 564, 440, 14);
-    CloseButton = make<QPushButton>(this, "CloseButton", 545, 557, 85, 25);
+    CloseButton = make<QPushButton>(this, "CloseButton", 785, 557, 85, 25);
     Probe = new ProbePanel(state_, this);
     place(Probe, 10, 592, 860, 92);
     CloseButton->setText(QStringLiteral("Закрыть"));

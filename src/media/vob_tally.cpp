@@ -6,6 +6,8 @@ namespace media {
 
 namespace {
 
+constexpr std::uint8_t kVideoStream = 0xE0;
+
 std::optional<AudioFamily> familyOf(PacketKind kind) {
     switch (kind) {
         case PacketKind::kAc3:
@@ -39,12 +41,16 @@ std::optional<AudioFormat> readFormat(AudioFamily family, const PesPacket& packe
 
 void VobTally::addPack(const std::uint8_t* pack) {
     ++packs_;
-    // Most packs hold one video packet that fills them, of which nothing is counted.
+    // Most packs hold one video packet that fills them, of which nothing is counted: its
+    // start code, length and PES header are checked where they lie.
     const std::size_t first = firstPacket(pack, kPackSize);
-    PesPacket packet;
-    if (first != 0 && parsePacket(pack, kPackSize, first, packet) == kPackSize - first &&
-        packet.kind == PacketKind::kVideo) {
-        return;
+    if (first != 0 && first + 9 <= kPackSize) {
+        const std::uint8_t* p = pack + first;
+        const std::size_t length = 6 + ((std::size_t{p[4]} << 8) | p[5]);
+        if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == kVideoStream &&
+            first + length == kPackSize && (p[6] & 0xC0) == 0x80 && 9u + p[8] <= length) {
+            return;
+        }
     }
     // A pack is trusted whole or not at all: it is walked once to check it, so that none of a
     // damaged pack's packets count.
