@@ -26,32 +26,28 @@ std::string vobName(int titleSet) {
 struct TitleVobs::Handles {
     dvd_reader_t* dvd = nullptr;
     dvd_file_t* file = nullptr;
+    ~Handles() {
+        if (file) DVDCloseFile(file);
+        if (dvd) DVDClose(dvd);
+    }
 };
 
 TitleVobs::TitleVobs(const std::string& disc, int titleSet)
-    : handles_(new Handles), name_(vobName(titleSet)) {
+    : handles_(std::make_unique<Handles>()), name_(vobName(titleSet)) {
     static const dvd_logger_cb logger{quiet};
     handles_->dvd = DVDOpen2(nullptr, &logger, disc.c_str());
     if (!handles_->dvd) {
-        delete handles_;
         throw ifo::Error("Не удалось открыть диск для чтения VOB", disc);
     }
     handles_->file = DVDOpenFile(handles_->dvd, titleSet, DVD_READ_TITLE_VOBS);
     const ssize_t size = handles_->file ? DVDFileSize(handles_->file) : -1;
     if (size < 0) {
-        if (handles_->file) DVDCloseFile(handles_->file);
-        DVDClose(handles_->dvd);
-        delete handles_;
         throw ifo::Error("Не удалось открыть VOB файлы VTS сета", name_);
     }
     blocks_ = static_cast<std::uint64_t>(size);
 }
 
-TitleVobs::~TitleVobs() {
-    DVDCloseFile(handles_->file);
-    DVDClose(handles_->dvd);
-    delete handles_;
-}
+TitleVobs::~TitleVobs() = default;
 
 std::size_t TitleVobs::read(std::uint64_t first, std::size_t count, std::uint8_t* buffer) {
     if (first >= blocks_) return 0;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace media {
@@ -24,7 +25,7 @@ class TitleVobs {
 
   private:
     struct Handles;
-    Handles* handles_;
+    std::unique_ptr<Handles> handles_;
     std::uint64_t blocks_ = 0;
     std::string name_;
 };

@@ -139,6 +139,19 @@ TEST(ProbeDisc, WithoutProbeInVobIsNull) {
     for (const json& list : report["subtitles"]) EXPECT_TRUE(list["inVob"].is_null());
 }
 
+TEST(ProbeDisc, ATitleSetWithoutVobsFails) {
+    fixtures::TempFolder folder;
+    fs::copy(kDisc, folder.path() + "/disc", fs::copy_options::recursive);
+    fs::remove(folder.path() + "/disc/VIDEO_TS/VTS_02_1.VOB");
+    const fixtures::CommandResult result = fixtures::runCommand(
+        std::string(TROVIK_CLI) + " --json '" + folder.path() + "/disc' --title-set 2 --probe");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("VTS_02_1.VOB: Не удалось открыть VOB файлы VTS сета"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(json::parse(result.out)["probe"].is_null());
+}
+
 // A copy of the folder whose set 1 information file (and its backup) the test patches, at the
 // positions libdvdread's ifo_types.h gives.
 class PatchedDisc : public ::testing::Test {
