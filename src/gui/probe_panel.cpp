@@ -142,7 +142,8 @@ void ProbePanel::progressed(qulonglong read, qulonglong total) {
 
 void ProbePanel::finished(ProbeWorker* worker, qulonglong read, qulonglong total) {
     if (worker != worker_) {
-        // A cancelled probe: say where it stopped.
+        // A cancelled probe: say where it stopped, unless another probe runs by now.
+        if (worker_) return;
         ProbeStatus->setText(QStringLiteral("Проверка отменена: ") + readText(read, total));
         return;
     }
