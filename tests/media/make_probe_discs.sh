@@ -8,6 +8,7 @@
 #          forced picture
 #   set 2  audio: MPEG-1 layer 2 stereo 48 kHz (0xC0)
 #   set 3  audio: LPCM 16-bit stereo 48 kHz (0xA0)
+#   set 4  audio: DTS stereo 48 kHz (0x88)
 #
 # The discs are made once and kept; a change of this script makes them anew.
 set -euo pipefail
@@ -34,6 +35,8 @@ ffmpeg -loglevel error -y "${video[@]}" -f lavfi -i "$(tone 440)" -map 0:v -map 
     -c:a mp2 -b:a 64k -ac 2 "${encode[@]}" clips/mp2.mpg
 ffmpeg -loglevel error -y "${video[@]}" -f lavfi -i "$(tone 440)" -map 0:v -map 1:a \
     -c:a pcm_s16be -ar 48000 -ac 2 "${encode[@]}" clips/lpcm.mpg 2>ffmpeg-lpcm.log
+ffmpeg -loglevel error -y "${video[@]}" -f lavfi -i "$(tone 440)" -map 0:v -map 1:a \
+    -c:a dca -strict -2 -b:a 768k -ac 2 "${encode[@]}" clips/dts.mpg
 
 ffmpeg -loglevel error -y -f lavfi -i "color=c=white:s=200x40" -frames:v 1 -pix_fmt pal8 \
     clips/picture.png
@@ -55,6 +58,8 @@ cat >probe.xml <<XML
     <audio lang="fr"/><pgc><vob file="clips/mp2.mpg"/></pgc></titles></titleset>
   <titleset><titles><video format="pal" resolution="352x288" aspect="4:3"/>
     <audio lang="it"/><pgc><vob file="clips/lpcm.mpg"/></pgc></titles></titleset>
+  <titleset><titles><video format="pal" resolution="352x288" aspect="4:3"/>
+    <audio lang="es"/><pgc><vob file="clips/dts.mpg"/></pgc></titles></titleset>
 </dvdauthor>
 XML
 VIDEO_FORMAT=PAL dvdauthor -x probe.xml >dvdauthor.log 2>&1 || { cat dvdauthor.log; exit 1; }

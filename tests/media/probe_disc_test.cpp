@@ -104,11 +104,16 @@ TEST(ProbeDisc, FindsWhatWasAuthoredInTheFolderAndTheImage) {
 struct OneStream {
     int titleSet;
     const char* coding;
-    int bytes;  // 4 s at the bitrate ffmpeg was given
+    int bytes;  // 4 s at the bitrate ffmpeg was given; 0 where frames do not divide 4 s
+    // dvdauthor states 6 channels for any DTS stream (lsdvd reads them back), where ffmpeg
+    // made 2.
+    bool matches;
 };
 
-TEST(ProbeDisc, ReadsMpegAndLpcmHeaders) {
-    for (const OneStream& set : {OneStream{2, "mpeg1", 0}, OneStream{3, "lpcm", 48000 * 4 * 4}}) {
+TEST(ProbeDisc, ReadsMpegLpcmAndDtsHeaders) {
+    for (const OneStream& set :
+         {OneStream{2, "mpeg1", 0, true}, OneStream{3, "lpcm", 48000 * 4 * 4, true},
+          OneStream{4, "dts", 768000 / 8 * 4, false}}) {
         for (const std::string& disc : {kDisc, kImage}) {
             SCOPED_TRACE(disc + " set " + std::to_string(set.titleSet));
             const json report = probe(disc, set.titleSet);
@@ -118,8 +123,7 @@ TEST(ProbeDisc, ReadsMpegAndLpcmHeaders) {
             EXPECT_EQ(audio["channels"], 2);
             EXPECT_EQ(audio["sampleRate"], 48000);
             EXPECT_EQ(audio["declaredAs"], 1);
-            EXPECT_EQ(audio["matchesAttributes"], true);
-            // MPEG audio frames do not divide 4 s exactly; LPCM samples do.
+            EXPECT_EQ(audio["matchesAttributes"], set.matches);
             if (set.bytes) {
                 EXPECT_EQ(audio["bytes"], set.bytes);
             }
@@ -296,7 +300,7 @@ TEST(ProbeDisc, ChangesNoByteAndNoTime) {
     fs::copy(kImage, folder.path() + "/probe.iso");
     const auto before = stateOf(folder.path());
     for (const std::string& disc : {folder.path() + "/disc", folder.path() + "/probe.iso"}) {
-        for (int set = 1; set <= 3; ++set) probe(disc, set);
+        for (int set = 1; set <= 4; ++set) probe(disc, set);
     }
     const auto after = stateOf(folder.path());
     ASSERT_EQ(after.size(), before.size());  // no journal, no file of any kind
