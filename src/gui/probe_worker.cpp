@@ -14,13 +14,19 @@ void ProbeWorker::run() {
         const editing::ScannedTitleSet* set = disc_->titleSet(titleSet_);
         if (!set) throw std::runtime_error("Нет VTS сета для проверки VOB");
         const ifo::CheckedBytes vts(set->ifo.bytes, disc_->source.displayPath(set->ifo.name));
+        // The window hears of every thousandth of the way, not of every read.
+        std::uint64_t shown = ~std::uint64_t{0};
         result_ = media::probeTitleSet(disc_->source.path(), titleSet_, vts,
-                                       [this, &read, &total](std::uint64_t r, std::uint64_t t) {
+                                       [&](std::uint64_t r, std::uint64_t t) {
                                            read = r;
                                            total = t;
                                            if (afterRead) afterRead(r);
                                            if (cancelled_) return false;
-                                           emit progressed(r, t);
+                                           const std::uint64_t step = t ? r * 1000 / t : 1000;
+                                           if (step != shown) {
+                                               shown = step;
+                                               emit progressed(r, t);
+                                           }
                                            return true;
                                        });
         if (cancelled_) result_.reset();
