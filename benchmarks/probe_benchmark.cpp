@@ -1,8 +1,8 @@
 // The VOB probe against reading the same files as `cat` does (read(2) in 128 KiB runs into
 // one buffer), warm-cached, interleaved in one run so that the ratio holds on a busy machine.
 // The title set: TROVIK_PROBE_LARGE (a folder whose VIDEO_TS holds title set 1, as
-// scripts/measure.sh makes it, about 1.5 GB), else 256 MiB made here of the authored probe
-// disc's packs.
+// scripts/measure.sh makes it: about 1.5 GB of a film-like VOB), else 256 MiB made here of
+// the authored probe disc's packs (mostly audio: the parsing's hardest case).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

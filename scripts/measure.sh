@@ -96,18 +96,28 @@ cmake --build build --target startup_trovik startup_bare_window >/dev/null
 xvfb-run -a -s "-screen 0 1280x1024x24" scripts/measure-startup.sh $((runs / 5))
 
 # The VOB probe against `cat` of the same files into /dev/null, warm-cached: a title set of
-# about 1.5 GB (two VOBs of the authored probe disc's set 1 packs over and over, made once),
+# about 1.5 GB made once, of 10 s of film-like VOB authored here (PAL video at a constant
+# 5 Mbit/s, AC-3 5.1 at 448 kbit/s: nine packs in ten are video) over and over in two VOBs;
 # trovik-cli --probe and cat in turns, then the same in the benchmark (read(2) in 128 KiB runs
 # against the probe in the same process). Ratio: cat's time / the probe's (goal: at least 0.9).
-tests/media/make_probe_discs.sh build/probe-discs
 large=build/probe-large
 if [ ! -f "$large/.made" ]; then
     rm -rf "$large"
+    mkdir -p "$large/source"
+    (
+        cd "$large/source"
+        ffmpeg -loglevel error -y -f lavfi -i "testsrc2=s=720x576:r=25:d=10,noise=alls=30:allf=t" \
+            -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10" -map 0:v -map 1:a \
+            -c:v mpeg2video -b:v 5M -minrate 5M -maxrate 5M -bufsize 1835k -g 12 -aspect 4:3 \
+            -c:a ac3 -ac 6 -b:a 448k -f dvd film.mpg
+        echo '<dvdauthor dest="disc"><vmgm/><titleset><titles><video format="pal" aspect="4:3"/>
+            <audio lang="en"/><pgc><vob file="film.mpg"/></pgc></titles></titleset></dvdauthor>' >film.xml
+        VIDEO_FORMAT=PAL dvdauthor -x film.xml >dvdauthor.log 2>&1 || { cat dvdauthor.log; exit 1; }
+    )
     mkdir -p "$large/VIDEO_TS"
-    cp build/probe-discs/probe/VIDEO_TS/*.IFO "$large/VIDEO_TS/"
+    cp "$large"/source/disc/VIDEO_TS/*.IFO "$large/VIDEO_TS/"
     # repeat SIZE FILE: the VOB's whole packs over and over, cut to SIZE (a multiple of 2048).
-    chunk=$large/chunk
-    for ((i = 0; i < 64; i++)); do cat build/probe-discs/probe/VIDEO_TS/VTS_01_1.VOB; done >"$chunk"
+    chunk=$large/source/disc/VIDEO_TS/VTS_01_1.VOB
     repeat() {
         : >"$2"
         while [ "$(stat -c %s "$2")" -lt "$1" ]; do cat "$chunk" >>"$2"; done
@@ -115,7 +125,7 @@ if [ ! -f "$large/.made" ]; then
     }
     repeat $((524287 * 2048)) "$large/VIDEO_TS/VTS_01_1.VOB"
     repeat $((256 * 1024 * 2048)) "$large/VIDEO_TS/VTS_01_2.VOB"
-    rm "$chunk"
+    rm -rf "$large/source"
     touch "$large/.made"
 fi
 vobs=("$large"/VIDEO_TS/VTS_01_[1-9].VOB)
