@@ -116,3 +116,59 @@ build/bin/editing_benchmark --benchmark_filter='^WriteSteps/' --benchmark_repeti
 
 cmake --build build --target startup_trovik startup_bare_window >/dev/null
 xvfb-run -a -s "-screen 0 1280x1024x24" scripts/measure-startup.sh $((runs / 5))
+
+# The VOB probe against `cat` of the same files into /dev/null, warm-cached: a title set of
+# about 1.5 GB made once, of 10 s of film-like VOB authored here (PAL video at a constant
+# 5 Mbit/s, AC-3 5.1 at 448 kbit/s: nine packs in ten are video) over and over in two VOBs;
+# trovik-cli --probe and cat in turns, then the same in the benchmark (read(2) in 128 KiB runs
+# against the probe in the same process). Ratio: cat's time / the probe's (goal: at least 0.9).
+large=build/probe-large
+if [ ! -f "$large/.made" ]; then
+    rm -rf "$large"
+    mkdir -p "$large/source"
+    (
+        cd "$large/source"
+        ffmpeg -loglevel error -y -f lavfi -i "testsrc2=s=720x576:r=25:d=10,noise=alls=30:allf=t" \
+            -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10" -map 0:v -map 1:a \
+            -c:v mpeg2video -b:v 5M -minrate 5M -maxrate 5M -bufsize 1835k -g 12 -aspect 4:3 \
+            -c:a ac3 -ac 6 -b:a 448k -f dvd film.mpg
+        echo '<dvdauthor dest="disc"><vmgm/><titleset><titles><video format="pal" aspect="4:3"/>
+            <audio lang="en"/><pgc><vob file="film.mpg"/></pgc></titles></titleset></dvdauthor>' >film.xml
+        VIDEO_FORMAT=PAL dvdauthor -x film.xml >dvdauthor.log 2>&1 || { cat dvdauthor.log; exit 1; }
+    )
+    mkdir -p "$large/VIDEO_TS"
+    cp "$large"/source/disc/VIDEO_TS/*.IFO "$large/VIDEO_TS/"
+    # repeat SIZE FILE: the VOB's whole packs over and over, cut to SIZE (a multiple of 2048).
+    chunk=$large/source/disc/VIDEO_TS/VTS_01_1.VOB
+    repeat() {
+        : >"$2"
+        while [ "$(stat -c %s "$2")" -lt "$1" ]; do cat "$chunk" >>"$2"; done
+        truncate -s "$1" "$2"
+    }
+    repeat $((524287 * 2048)) "$large/VIDEO_TS/VTS_01_1.VOB"
+    repeat $((256 * 1024 * 2048)) "$large/VIDEO_TS/VTS_01_2.VOB"
+    rm -rf "$large/source"
+    touch "$large/.made"
+fi
+vobs=("$large"/VIDEO_TS/VTS_01_[1-9].VOB)
+cat "${vobs[@]}" >/dev/null
+cat_total=0
+probe_total=0
+for ((i = 0; i < 5; i++)); do
+    start=$(date +%s.%N)
+    cat "${vobs[@]}" >/dev/null
+    middle=$(date +%s.%N)
+    "$cli" "$large" --title-set 1 --probe >/dev/null
+    end=$(date +%s.%N)
+    cat_total=$(echo "$cat_total + $middle - $start" | bc -l)
+    probe_total=$(echo "$probe_total + $end - $middle" | bc -l)
+done
+printf 'VOB probe of %s MB: %.0f ms; cat: %.0f ms; speed ratio %.2f (goal: at least 0.9)\n' \
+    "$(du -cm "${vobs[@]}" | tail -n 1 | cut -f1)" "$(echo "$probe_total * 200" | bc -l)" \
+    "$(echo "$cat_total * 200" | bc -l)" "$(echo "$cat_total / $probe_total" | bc -l)"
+cmake --build build --target probe_benchmark >/dev/null
+TROVIK_PROBE_LARGE=$large build/bin/probe_benchmark --benchmark_repetitions=5 \
+    --benchmark_enable_random_interleaving=true --benchmark_format=json 2>/dev/null |
+    jq -r '[.benchmarks[] | select(.aggregate_name == "median")
+            | {(.run_name | split("/")[0]): .real_time}] | add
+           | "Benchmark, medians: probe \(.probeVobs | round) ms; cat \(.catVobs | round) ms; speed ratio \(.catVobs / .probeVobs * 100 | round / 100) (goal: at least 0.9)"'

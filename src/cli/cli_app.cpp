@@ -9,6 +9,7 @@
 
 #include "catalog/languages.h"
 #include "catalog/purposes.h"
+#include "cli/probe_report.h"
 #include "cli/report.h"
 #include "cli/stream_order_options.h"
 #include "editing/editor.h"
@@ -24,7 +25,7 @@ constexpr const char* kUsage =
     "Usage: trovik-cli [--json] FOLDER [--title-set N] [--count TEXT] [--audio-order LIST]\n"
     "       [--default-audio K] [--sub-order LIST] [--default-sub K] [--lang K=CODE|none]...\n"
     "       [--audio-purpose K=PURPOSE]... [--sub-count N] [--sub K=CODE|none]...\n"
-    "       [--sub-purpose K=PURPOSE]... [--write | --undo]";
+    "       [--sub-purpose K=PURPOSE]... [--probe] [--write | --undo]";
 
 constexpr const char* kVersion = "trovik-cli " TROVIK_VERSION;
 
@@ -98,6 +99,7 @@ struct Options {
     bool write = false;
     bool undo = false;
     bool json = false;
+    bool probe = false;
 };
 
 void applyEdits(editing::Editor& editor, const Options& options) {
@@ -157,13 +159,14 @@ void checkStreamsAvailable(const editing::EditorState& state, const Options& opt
     }
 }
 
-Outcome runEdits(editing::Editor& editor, const Options& options) {
+Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& err) {
     Outcome outcome;
     try {
         editor.scan([&] { return std::optional<std::string>(options.folder); });
         applyEdits(editor, options);
         // A scan that found no title set to edit is reported as it is, not as a usage error.
         if (editor.state().scanComplete()) checkStreamsAvailable(editor.state(), options);
+        if (options.probe) outcome.probe = probeChosenTitleSet(editor.state(), err);
         if (options.write) {
             editor.write();
             outcome.written = true;
@@ -247,6 +250,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.add_flag("--undo", options.undo,
                  "undo the last write on this disc (the files as they were before it)")
         ->excludes(write);
+    app.add_flag("--probe", options.probe,
+                 "read the title set's VOBs (nothing is written) and report the streams they "
+                 "hold: packets, coding, channels, sample rate, pictures, and the counts found");
     app.add_flag("--json", options.json, "print the state as one JSON object");
     app.set_version_flag("--version", kVersion);
     app.footer(
@@ -297,7 +303,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     editing::Editor editor([&](const std::string& message) { err << message << '\n'; });
     Outcome outcome;
     try {
-        outcome = runEdits(editor, options);
+        outcome = runEdits(editor, options, err);
     } catch (const UsageError& e) {
         err << kUsage << '\n' << e.what() << '\n';
         return kExitUsage;

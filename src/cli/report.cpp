@@ -4,6 +4,7 @@
 
 #include "catalog/languages.h"
 #include "catalog/purposes.h"
+#include "cli/probe_report.h"
 #include "ifo/layout.h"
 
 namespace cli {
@@ -79,6 +80,7 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
             << ", на диске: " << shownStoredCode(list.readCode) << '\n';
     }
     out << "Количество дорожек субтитров: " << state.subtitleCountText() << '\n';
+    if (outcome.probe) printProbePlain(out, *outcome.probe);
     if (outcome.written) out << "Все изменения записаны\n";
     if (outcome.undone) out << "Последняя запись отменена\n";
 }
@@ -86,7 +88,9 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
 void printJson(std::ostream& out, const editing::EditorState& state, const Outcome& outcome) {
     json lists = json::array();
     for (const editing::StreamList& list : state.lists()) {
+        const int k = static_cast<int>(lists.size()) + 1;
         lists.push_back({{"enabled", list.enabled},
+                         {"inVob", audioInVob(outcome.probe, k)},
                          {"item", itemOf(list.code)},
                          {"code", storedCode(list.readCode)},
                          {"codeBytes", codeBytes(list)},
@@ -97,7 +101,9 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
     }
     json subtitles = json::array();
     for (const editing::StreamList& list : state.subtitles()) {
+        const int k = static_cast<int>(subtitles.size()) + 1;
         subtitles.push_back({{"enabled", list.enabled},
+                             {"inVob", subtitleInVob(outcome.probe, k)},
                              {"code", storedCode(list.readCode)},
                              {"codeBytes", codeBytes(list)},
                              {"chosenCode", codeOrNull(list.code)},
@@ -117,6 +123,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
         {"subtitles", subtitles},
         {"written", outcome.written},
         {"undone", outcome.undone},
+        {"probe", outcome.probe ? probeJson(*outcome.probe) : json(nullptr)},
         {"error", outcome.error ? json(*outcome.error) : json(nullptr)},
         {"errorFile", outcome.errorFile ? json(*outcome.errorFile) : json(nullptr)},
         {"hint", outcome.hint ? json(*outcome.hint) : json(nullptr)},

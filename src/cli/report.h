@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editing/editor_state.h"
+#include "media/probe.h"
 
 namespace cli {
 
@@ -13,7 +14,8 @@ struct Outcome {
     bool undone = false;
     std::optional<std::string> error;
     std::optional<std::string> errorFile;
-    std::optional<std::string> hint;  // advice under the message
+    std::optional<std::string> hint;          // advice under the message
+    std::optional<media::ProbeResult> probe;  // with --probe
 };
 
 // The state as readable lines in the program's own texts.

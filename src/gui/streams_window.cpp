@@ -17,6 +17,7 @@
 #include "catalog/stream_format.h"
 #include "form_layout.h"
 #include "language_combo.h"
+#include "probe_panel.h"
 #include "purpose_combo.h"
 #include "stream_order_cells.h"
 #include "stream_order_preview.h"
@@ -25,9 +26,9 @@ namespace gui {
 
 namespace {
 
-constexpr int kColumnWidths[TStreamsWindow::kColumns] = {30, 150, 170, 190, 62, 110, 50};
-// The order columns widen the window and its tables by this much.
-constexpr int kOrderWidth = 160;
+constexpr int kColumnWidths[TStreamsWindow::kColumns] = {30, 150, 170, 190, 62, 110, 50, 240};
+// The order columns and the probe's widen the window and its tables by this much.
+constexpr int kExtraWidth = 160 + 240;
 constexpr int kRowHeight = 22;
 
 QString fromCore(const std::string& text) {
@@ -45,7 +46,7 @@ QTableWidget* streamTable(QWidget* parent, const char* name, int rows,
     table->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Формат"),
                                       QStringLiteral("Язык"), QStringLiteral("Назначение"),
                                       QStringLiteral("Доступна"), QStringLiteral("По умолчанию"),
-                                      QStringLiteral("Порядок")});
+                                      QStringLiteral("Порядок"), QStringLiteral("В VOB")});
     table->verticalHeader()->hide();
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(scaled(kRowHeight));
@@ -60,8 +61,8 @@ QTableWidget* streamTable(QWidget* parent, const char* name, int rows,
     table->setFocusPolicy(Qt::NoFocus);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int row = 0; row < rows; ++row) {
-        for (const int column :
-             {TStreamsWindow::kNumber, TStreamsWindow::kFormat, TStreamsWindow::kAvailable}) {
+        for (const int column : {TStreamsWindow::kNumber, TStreamsWindow::kFormat,
+                                 TStreamsWindow::kAvailable, TStreamsWindow::kInVob}) {
             auto* item = new QTableWidgetItem;
             item->setFlags(Qt::ItemIsEnabled);
             table->setItem(row, column, item);
@@ -126,7 +127,7 @@ TStreamsWindow::TStreamsWindow(editing::EditorState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("StreamsWindow"));
     setWindowTitle(QStringLiteral("Дорожки и субтитры"));
-    fixDialogBorder(this, 640 + kOrderWidth, 590);
+    fixDialogBorder(this, 640 + kExtraWidth, 690);
     setFont(sansFont(11));
     // Closing it only hides it; the main window alone ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -140,13 +141,13 @@ void TStreamsWindow::createControls() {
     AudioLabel->setFont(sansFont(11, true));
     AudioTable =
         streamTable(this, "AudioTable", editing::EditorState::kLists, catalog::audioPurposes(), 10,
-                    28, 620 + kOrderWidth, 24 + kRowHeight * 8);
+                    28, 620 + kExtraWidth, 24 + kRowHeight * 8);
     SubtitleLabel =
         make<QLabel>(this, "SubtitleLabel", QStringLiteral("Субтитры"), 10, 238, 300, 14);
     SubtitleLabel->setFont(sansFont(11, true));
     SubtitleTable =
         streamTable(this, "SubtitleTable", editing::EditorState::kSubtitleLists,
-                    catalog::subtitlePurposes(), 10, 256, 620 + kOrderWidth, 24 + kRowHeight * 11);
+                    catalog::subtitlePurposes(), 10, 256, 620 + kExtraWidth, 24 + kRowHeight * 11);
     SubtitleCountLabel = make<QLabel>(
         this, "SubtitleCountLabel",
         QStringLiteral("Количество реальных дорожек субтитров в фильме:"), 10, 531, 290, 14);
@@ -159,7 +160,9 @@ void TStreamsWindow::createControls() {
                              QStringLiteral("Изменения записывает кнопка «Записать все изменения» "
                                             "главного окна"),
                              10, 564, 440, 14);
-    CloseButton = make<QPushButton>(this, "CloseButton", 545 + kOrderWidth, 557, 85, 25);
+    CloseButton = make<QPushButton>(this, "CloseButton", 545 + kExtraWidth, 557, 85, 25);
+    Probe = new ProbePanel(state_, this);
+    place(Probe, 10, 592, 620 + kExtraWidth, 92);
     CloseButton->setText(QStringLiteral("Закрыть"));
 }
 
@@ -211,6 +214,7 @@ void TStreamsWindow::bindEvents() {
         guarded([&] { state_.setSubtitleCountText(std::to_string(count)); });
     });
     connectHandler(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(Probe, &ProbePanel::findingsChanged, this, &TStreamsWindow::mirrorState);
 }
 
 QComboBox* TStreamsWindow::audioLanguage(int k) const { return cellList(AudioTable, k, kLanguage); }
@@ -234,12 +238,14 @@ void TStreamsWindow::mirrorState() {
     if (!isVisible()) return;
     mirrorAudio();
     mirrorSubtitles();
+    Probe->mirrorState();
 }
 
 void TStreamsWindow::mirrorAudio() {
     for (int k = 1; k <= editing::EditorState::kLists; ++k) {
         const editing::StreamList& list = state_.list(k);
         mirrorRow(AudioTable, k, list, list.enabled, catalog::audioFormatText(list.attributes));
+        AudioTable->item(k - 1, kInVob)->setText(Probe->audioText(k));
     }
     // The streams 1 … N of the count may be reordered.
     int ordered = 0;
@@ -268,6 +274,7 @@ void TStreamsWindow::mirrorSubtitles() {
         const editing::StreamList& list = state_.subtitle(k);
         mirrorRow(SubtitleTable, k, list, k <= kept, catalog::subtitleFormatText(list.attributes));
         subtitleOrder_->mirror(k, state_.subtitleDefaultChosen(), std::min(kept, declared));
+        SubtitleTable->item(k - 1, kInVob)->setText(Probe->subtitleText(k));
     }
     const QSignalBlocker quiet(SubtitleCountBox);
     SubtitleCountBox->setEnabled(state_.disc() && state_.titleSet() != 0);

@@ -13,6 +13,7 @@ class QTableWidget;
 
 namespace gui {
 
+class ProbePanel;
 class StreamOrderCells;
 
 // The streams window: every audio and subtitle stream of the title set with its coding,
@@ -23,7 +24,17 @@ class TStreamsWindow : public QWidget {
     Q_OBJECT
   public:
     // The columns of both tables.
-    enum Column { kNumber, kFormat, kLanguage, kPurpose, kAvailable, kDefault, kMove, kColumns };
+    enum Column {
+        kNumber,
+        kFormat,
+        kLanguage,
+        kPurpose,
+        kAvailable,
+        kDefault,
+        kMove,
+        kInVob,
+        kColumns
+    };
 
     TStreamsWindow(editing::EditorState& state, QWidget* parent);
     ~TStreamsWindow() override;
@@ -41,6 +52,7 @@ class TStreamsWindow : public QWidget {
     QSpinBox* SubtitleCountBox;
     QLabel* WriteNote;
     QPushButton* CloseButton;
+    ProbePanel* Probe;  // "Проверить VOB" and what the VOBs hold
 
     // The lists of audio stream k (1 … 8) and subtitle stream k (1 … 32).
     QComboBox* audioLanguage(int k) const;

@@ -4,6 +4,7 @@
 // touches. The scan and the write name these; they compute no raw positions of their own.
 // Multi-byte numbers are big-endian; a sector is 2048 bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -122,6 +123,47 @@ constexpr std::uint64_t chainSubpictureControl(std::uint64_t chain, int k) {
 }
 constexpr std::uint64_t kChainSubpictureControlEnd = 0x1C + 4 * 32;
 constexpr std::uint32_t kSubpictureAvailable = 0x80000000u;
+// Which VOB stream a chain plays for an available entry: the audio entry's bits 10-8 (the
+// stream's number within its coding: 0x80 + n for AC-3, 0xC0 + n for MPEG, …), the subpicture
+// entry's bits 28-24 for 4:3 video (0x20 + n).
+constexpr int kAudioVobStreamShift = 8;
+constexpr std::uint16_t kAudioVobStreamMask = 0x07;
+constexpr int kSubpictureVobStreamShift = 24;
+constexpr std::uint32_t kSubpictureVobStreamMask = 0x1F;
+// The audio coding modes of an attribute entry's byte 0 (bits 7-5).
+constexpr int kAudioModeAc3 = 0;
+constexpr int kAudioModeMpeg1 = 2;
+constexpr int kAudioModeMpeg2 = 3;
+constexpr int kAudioModeLpcm = 4;
+constexpr int kAudioModeDts = 6;
+
+// --- vts_NN_1.vob … vts_NN_9.vob (title VOBs): private stream 1's substream headers ---
+
+// After the substream id: the number of frames (1 byte), the first access unit's pointer
+// (2 bytes); for LPCM then the emphasis and frame number, the format byte and the dynamic
+// range. The LPCM format byte: the quantisation in bits 7-6 (16, 20, 24 bits), the sample
+// rate in bits 5-4 (48, 96 kHz), the number of channels less one in bits 2-0.
+constexpr std::size_t kLpcmFormatByte = 4;
+constexpr int kLpcmQuantisationShift = 6;
+constexpr int kLpcmSampleRateShift = 4;
+constexpr std::uint8_t kLpcmChannelsMask = 0x07;
+
+// A subpicture unit: its size (16 bits), then the offset of its first display control
+// sequence (16 bits). A sequence: its delay (16 bits), the offset of the next sequence (16
+// bits; its own offset for the last), then commands up to the end command.
+constexpr std::size_t kSpuSize = 0;
+constexpr std::size_t kSpuFirstSequence = 2;
+constexpr std::size_t kSequenceNext = 2;
+constexpr std::size_t kSequenceCommands = 4;
+constexpr std::uint8_t kForcedStartDisplay = 0x00;
+constexpr std::uint8_t kStartDisplay = 0x01;
+constexpr std::uint8_t kStopDisplay = 0x02;
+constexpr std::uint8_t kSetColour = 0x03;
+constexpr std::uint8_t kSetContrast = 0x04;
+constexpr std::uint8_t kSetDisplayArea = 0x05;
+constexpr std::uint8_t kSetPixelAddresses = 0x06;
+constexpr std::uint8_t kChangeColourContrast = 0x07;
+constexpr std::uint8_t kEndOfSequence = 0xFF;
 
 // The multichannel audio attribute table VTS_MU_AST_ATRT: one 24-byte entry per audio stream.
 constexpr std::uint64_t kVtsMultichannelEntrySize = 24;

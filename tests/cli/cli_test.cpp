@@ -78,7 +78,8 @@ TEST_F(Cli, EditsAndWritesWithJsonReport) {
                      {"chosenCode", chosen},
                      {"purpose", "unspecified"},
                      {"from", from},
-                     {"vobStream", from - 1}});
+                     {"vobStream", from - 1},
+                     {"inVob", nullptr}});  // no --probe
     };
     EXPECT_EQ(report["lists"][0], list(true, 1, "de", "6465", "ru", 1));
     EXPECT_EQ(report["lists"][1], list(true, 0, "en", "656e", nullptr, 2));
@@ -317,7 +318,7 @@ TEST_F(Cli, SubtitlesAndPurposesInTheJsonAndOnTheDisc) {
                              json vobStream = 0) {
         json entry = {{"enabled", enabled},    {"code", code},       {"codeBytes", nullptr},
                       {"chosenCode", chosen},  {"purpose", purpose}, {"from", from},
-                      {"vobStream", vobStream}};
+                      {"vobStream", vobStream}, {"inVob", nullptr}};
         if (code.is_string()) entry["codeBytes"] = catalog::codeBytesHex(code.get<std::string>());
         return entry;
     };

@@ -1,12 +1,14 @@
 // Renders the README's pictures to PNG files in the folder given as the only argument: the
 // main window after a scan of a sample disc (main-window.png), the streams window after that
 // scan (streams-window.png) and the folder dialog, in a home folder of its own, opened at a DVD
-// folder (folder-dialog.png). Run by the `screenshots` target.
+// folder (folder-dialog.png), and the streams window after "Проверить VOB" on the authored probe
+// disc (streams-window-probe.png). Run by the `screenshots` target.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QPushButton>
 #include <QThreadPool>
 #include <filesystem>
 #include <iostream>
@@ -15,8 +17,9 @@
 #include "TApplication.h"
 #include "Unit1.h"
 #include "folder_dialog.h"
-#include "support/sample_disc.h"
+#include "probe_panel.h"
 #include "streams_window.h"
+#include "support/sample_disc.h"
 #include "support/temp_folder.h"
 #include "support/temporary_home.h"
 
@@ -54,6 +57,21 @@ bool saveFolderDialog(const QString& path, const QString& file) {
     return save(dialog, file);
 }
 
+// The streams window after a probe of set 1 of the disc tests/media/make_probe_discs.sh makes.
+bool saveProbedStreams(const QString& file) {
+    gui::TForm1 form;
+    form.show();
+    const std::string disc = std::string(TROVIK_PROBE_DISCS) + "/probe";
+    form.editor().scan([&] { return std::optional<std::string>(disc); });
+    form.Timer1Timer();
+    form.StreamsButtonClick();
+    gui::ProbePanel& probe = *form.StreamsWindow->Probe;
+    probe.ProbeButton->click();
+    while (probe.running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+    return save(*form.StreamsWindow, file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +91,7 @@ int main(int argc, char** argv) {
     bool ok = save(form, out + "/main-window.png");
     form.StreamsButtonClick();
     ok = save(*form.StreamsWindow, out + "/streams-window.png") && ok;
+    ok = saveProbedStreams(out + "/streams-window-probe.png") && ok;
     ok = saveFolderDialog(QString::fromStdString(discInVideos), out + "/folder-dialog.png") && ok;
     return ok ? 0 : 1;
 }

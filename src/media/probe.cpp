@@ -1,0 +1,222 @@
+#include "media/probe.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "ifo/layout.h"
+#include "ifo/tables.h"
+#include "media/pes_pack.h"
+#include "media/vob_blocks.h"
+
+namespace media {
+
+namespace {
+
+// 128 KiB a read, as cat reads: large sequential reads into one buffer that stays in the
+// processor's cache while its packs are parsed. (Larger runs, or a reading thread ahead of
+// the parsing, measured slower on two shared cores.)
+constexpr std::size_t kBlocksPerRead = 64;
+
+// The VOB stream each stream number's chain entry plays: the first chain that marks the entry
+// available says; without one, stream k is taken to be VOB stream k - 1, as authored discs
+// number them.
+template <typename Control>
+std::vector<int> vobStreams(const ifo::CheckedBytes& vts, int streams, Control control, int bytes,
+                            std::uint32_t available, int shift, std::uint32_t mask) {
+    std::vector<int> mapped(static_cast<std::size_t>(streams), -1);
+    for (const ifo::ProgramChain& chain : ifo::programChains(vts)) {
+        for (int k = 1; k <= streams; ++k) {
+            int& stream = mapped[static_cast<std::size_t>(k - 1)];
+            if (stream >= 0) continue;
+            const std::uint64_t at = control(chain.position, k);
+            const std::uint32_t entry = bytes == 2 ? vts.u16(at) : vts.u32(at);
+            if (entry & available) stream = static_cast<int>((entry >> shift) & mask);
+        }
+    }
+    for (int k = 1; k <= streams; ++k) {
+        int& stream = mapped[static_cast<std::size_t>(k - 1)];
+        if (stream < 0) stream = k - 1;
+    }
+    return mapped;
+}
+
+std::optional<AudioFamily> familyOfMode(int mode) {
+    switch (mode) {
+        case ifo::kAudioModeAc3:
+            return AudioFamily::kAc3;
+        case ifo::kAudioModeMpeg1:
+        case ifo::kAudioModeMpeg2:
+            return AudioFamily::kMpeg;
+        case ifo::kAudioModeLpcm:
+            return AudioFamily::kLpcm;
+        case ifo::kAudioModeDts:
+            return AudioFamily::kDts;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<AudioCoding> codingOf(AudioFamily family) {
+    switch (family) {
+        case AudioFamily::kAc3:
+            return AudioCoding::kAc3;
+        case AudioFamily::kDts:
+            return AudioCoding::kDts;
+        case AudioFamily::kLpcm:
+            return AudioCoding::kLpcm;
+        case AudioFamily::kMpeg:
+            return std::nullopt;  // MPEG-1 or MPEG-2: only a header tells
+    }
+    return std::nullopt;
+}
+
+// Whether the stream's own headers agree with attribute entry `entry`: coding, channels and
+// sample rate. MPEG-2 audio with extension carries an MPEG-1 stream for older players.
+std::optional<bool> matches(const ifo::CheckedBytes& vts, std::uint64_t entry,
+                            const ProbedAudio& found) {
+    const int mode = vts.u8(entry + ifo::kAudioCodingByte) >> ifo::kAudioCodingShift;
+    if (familyOfMode(mode) != found.family) return false;
+    if (!found.format) return std::nullopt;
+    const AudioFormat& format = *found.format;
+    if (format.coding == AudioCoding::kMpeg2 && mode != ifo::kAudioModeMpeg2) return false;
+    const std::uint8_t sound = vts.u8(entry + ifo::kAudioSoundByte);
+    const int channels = (sound & ifo::kAudioChannelsMask) + 1;
+    const int rateCode = (sound >> ifo::kAudioSampleRateShift) & ifo::kAudioSampleRateMask;
+    const int rate = rateCode == 0 ? 48000 : rateCode == 1 ? 96000 : 0;
+    return channels == format.channels && rate == format.sampleRate;
+}
+
+void matchAudio(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult& result) {
+    for (int n = 0; n < kVobAudioStreams; ++n) {
+        for (int f = 0; f < kAudioFamilies; ++f) {
+            const auto family = static_cast<AudioFamily>(f);
+            const AudioTally& found = tally.audio(family, n);
+            if (found.packets == 0) continue;
+            ProbedAudio entry;
+            entry.vobStream = n;
+            entry.family = family;
+            entry.packets = found.packets;
+            entry.bytes = found.bytes;
+            entry.format = found.format;
+            entry.coding = found.format ? std::optional(found.format->coding) : codingOf(family);
+            result.audio.push_back(entry);
+        }
+    }
+    const int declared = std::min<int>(vts.u16(ifo::kVtsAudioCount), kVobAudioStreams);
+    vts.checkInside(ifo::vtsAudioEntry(1), ifo::kVtsAudioTableEnd - ifo::vtsAudioEntry(1));
+    const std::vector<int> streams =
+        vobStreams(vts, kVobAudioStreams, ifo::chainAudioControl, 2, ifo::kAudioAvailable,
+                   ifo::kAudioVobStreamShift, ifo::kAudioVobStreamMask);
+    for (int k = 1; k <= kVobAudioStreams; ++k) {
+        const int n = streams[static_cast<std::size_t>(k - 1)];
+        const std::uint64_t attributes = ifo::vtsAudioEntry(k);
+        const int mode = vts.u8(attributes + ifo::kAudioCodingByte) >> ifo::kAudioCodingShift;
+        const std::optional<AudioFamily> family = familyOfMode(mode);
+        // The stream of the coding the entry states; else another coding's of that number.
+        int chosen = -1;
+        for (std::size_t i = 0; i < result.audio.size(); ++i) {
+            if (result.audio[i].vobStream != n) continue;
+            if (chosen < 0 || result.audio[i].family == family) chosen = static_cast<int>(i);
+        }
+        if (k <= declared) {
+            if (chosen < 0) {
+                // A phantom: declared, with no packets.
+                ProbedAudio phantom;
+                phantom.vobStream = n;
+                phantom.family = family.value_or(AudioFamily::kAc3);
+                phantom.coding = codingOf(phantom.family);
+                result.audio.push_back(phantom);
+                chosen = static_cast<int>(result.audio.size() - 1);
+            }
+            ProbedAudio& entry = result.audio[static_cast<std::size_t>(chosen)];
+            if (!entry.declaredAs) {
+                entry.declaredAs = k;
+                if (entry.packets > 0) entry.matchesAttributes = matches(vts, attributes, entry);
+            }
+        }
+        ProbedList& list = result.audioLists[static_cast<std::size_t>(k - 1)];
+        list.entry = chosen;
+        list.inVob = chosen >= 0 && result.audio[static_cast<std::size_t>(chosen)].packets > 0;
+        if (list.inVob) result.suggestedCount = k;
+    }
+    // Phantoms were added at the end; the entries go by VOB stream. Lists keep pointing at
+    // their entries through the sort.
+    std::vector<std::size_t> order(result.audio.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return result.audio[a].vobStream < result.audio[b].vobStream;
+    });
+    std::vector<ProbedAudio> sorted;
+    std::vector<int> where(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(result.audio[order[i]]);
+        where[order[i]] = static_cast<int>(i);
+    }
+    result.audio = std::move(sorted);
+    for (ProbedList& list : result.audioLists) {
+        if (list.entry >= 0) list.entry = where[static_cast<std::size_t>(list.entry)];
+    }
+}
+
+void matchSubtitles(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult& result) {
+    const int declared = std::min<int>(vts.u16(ifo::kVtsSubpictureCount), kVobSubpictureStreams);
+    const std::vector<int> streams = vobStreams(
+        vts, kVobSubpictureStreams, ifo::chainSubpictureControl, 4, ifo::kSubpictureAvailable,
+        ifo::kSubpictureVobStreamShift, ifo::kSubpictureVobStreamMask);
+    // Every stream with packets, and every declared one, by VOB stream.
+    std::array<std::optional<int>, kVobSubpictureStreams> declaredAs{};
+    std::array<bool, kVobSubpictureStreams> listed{};
+    for (int k = declared; k >= 1; --k) {
+        const int n = streams[static_cast<std::size_t>(k - 1)];
+        declaredAs[static_cast<std::size_t>(n)] = k;
+        listed[static_cast<std::size_t>(n)] = true;
+    }
+    std::array<int, kVobSubpictureStreams> entryOf{};
+    entryOf.fill(-1);
+    for (int n = 0; n < kVobSubpictureStreams; ++n) {
+        const SubpictureTally& found = tally.subpicture(n);
+        if (found.packets == 0 && !listed[static_cast<std::size_t>(n)]) continue;
+        const SubpictureCounts counts = found.units.finish();
+        entryOf[static_cast<std::size_t>(n)] = static_cast<int>(result.subtitles.size());
+        result.subtitles.push_back({n, declaredAs[static_cast<std::size_t>(n)], found.packets,
+                                    counts.pictures, counts.forced});
+    }
+    for (int k = 1; k <= kVobSubpictureStreams; ++k) {
+        const int n = streams[static_cast<std::size_t>(k - 1)];
+        ProbedList& list = result.subtitleLists[static_cast<std::size_t>(k - 1)];
+        list.entry = entryOf[static_cast<std::size_t>(n)];
+        list.inVob = tally.subpicture(n).packets > 0;
+        if (list.inVob) result.suggestedSubtitleCount = k;
+    }
+}
+
+}  // namespace
+
+ProbeResult matchStreams(const VobTally& tally, const ifo::CheckedBytes& vts) {
+    ProbeResult result;
+    matchAudio(tally, vts, result);
+    matchSubtitles(tally, vts, result);
+    result.damagedPacks = tally.damagedPacks();
+    result.bytesRead = tally.packs() * kPackSize;
+    return result;
+}
+
+std::optional<ProbeResult> probeTitleSet(const std::string& disc, int titleSet,
+                                         const ifo::CheckedBytes& vts,
+                                         const ProbeProgress& progress) {
+    TitleVobs vobs(disc, titleSet);
+    // On the heap: its 32 subpicture streams' state.
+    auto tally = std::make_unique<VobTally>();
+    const std::uint64_t total = vobs.blocks() * kPackSize;
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kBlocksPerRead * kPackSize]);
+    std::uint64_t read = 0;
+    for (std::size_t count;
+         (count = vobs.read(read / kPackSize, kBlocksPerRead, buffer.get())) != 0;) {
+        for (std::size_t i = 0; i < count; ++i) tally->addPack(buffer.get() + i * kPackSize);
+        read += count * kPackSize;
+        if (progress && !progress(read, total)) return std::nullopt;
+    }
+    return matchStreams(*tally, vts);
+}
+
+}  // namespace media

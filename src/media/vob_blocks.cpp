@@ -1,0 +1,62 @@
+#include "media/vob_blocks.h"
+
+#include <dvdread/dvd_reader.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "ifo/error.h"
+
+namespace media {
+
+namespace {
+
+// libdvdread's notes (no CSS library, and the like) are of no use to the user here; its
+// failures come back as null handles and negative counts.
+void quiet(void*, dvd_logger_level_t, const char*, va_list) {}
+
+std::string vobName(int titleSet) {
+    char name[16];
+    std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", titleSet);
+    return name;
+}
+
+}  // namespace
+
+struct TitleVobs::Handles {
+    dvd_reader_t* dvd = nullptr;
+    dvd_file_t* file = nullptr;
+    ~Handles() {
+        if (file) DVDCloseFile(file);
+        if (dvd) DVDClose(dvd);
+    }
+};
+
+TitleVobs::TitleVobs(const std::string& disc, int titleSet)
+    : handles_(std::make_unique<Handles>()), name_(vobName(titleSet)) {
+    static const dvd_logger_cb logger{quiet};
+    handles_->dvd = DVDOpen2(nullptr, &logger, disc.c_str());
+    if (!handles_->dvd) {
+        throw ifo::Error("Не удалось открыть диск для чтения VOB", disc);
+    }
+    handles_->file = DVDOpenFile(handles_->dvd, titleSet, DVD_READ_TITLE_VOBS);
+    const ssize_t size = handles_->file ? DVDFileSize(handles_->file) : -1;
+    if (size < 0) {
+        throw ifo::Error("Не удалось открыть VOB файлы VTS сета", name_);
+    }
+    blocks_ = static_cast<std::uint64_t>(size);
+}
+
+TitleVobs::~TitleVobs() = default;
+
+std::size_t TitleVobs::read(std::uint64_t first, std::size_t count, std::uint8_t* buffer) {
+    if (first >= blocks_) return 0;
+    if (count > blocks_ - first) count = static_cast<std::size_t>(blocks_ - first);
+    const ssize_t read = DVDReadBlocks(handles_->file, static_cast<int>(first), count, buffer);
+    if (read < 0 || static_cast<std::size_t>(read) != count) {
+        throw ifo::Error("Ошибка чтения VOB файла", name_);
+    }
+    return count;
+}
+
+}  // namespace media

@@ -1,0 +1,81 @@
+#include "media/vob_tally.h"
+
+#include "media/pes_pack.h"
+
+namespace media {
+
+namespace {
+
+constexpr std::uint8_t kVideoStream = 0xE0;
+
+std::optional<AudioFamily> familyOf(PacketKind kind) {
+    switch (kind) {
+        case PacketKind::kAc3:
+            return AudioFamily::kAc3;
+        case PacketKind::kDts:
+            return AudioFamily::kDts;
+        case PacketKind::kLpcm:
+            return AudioFamily::kLpcm;
+        case PacketKind::kMpegAudio:
+            return AudioFamily::kMpeg;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<AudioFormat> readFormat(AudioFamily family, const PesPacket& packet) {
+    switch (family) {
+        case AudioFamily::kAc3:
+            return ac3Format(packet.payload, packet.size);
+        case AudioFamily::kDts:
+            return dtsFormat(packet.payload, packet.size);
+        case AudioFamily::kLpcm:
+            return lpcmFormat(packet.substreamHeader, packet.substreamHeaderSize);
+        case AudioFamily::kMpeg:
+            return mpegAudioFormat(packet.payload, packet.size);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void VobTally::addPack(const std::uint8_t* pack) {
+    ++packs_;
+    // Most packs hold one video packet that fills them, of which nothing is counted: its
+    // start code, length and PES header are checked where they lie.
+    const std::size_t first = firstPacket(pack, kPackSize);
+    if (first != 0 && first + 9 <= kPackSize) {
+        const std::uint8_t* p = pack + first;
+        const std::size_t length = 6 + ((std::size_t{p[4]} << 8) | p[5]);
+        if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == kVideoStream &&
+            first + length == kPackSize && (p[6] & 0xC0) == 0x80 && 9u + p[8] <= length) {
+            return;
+        }
+    }
+    // A pack is trusted whole or not at all: it is walked once to check it, so that none of a
+    // damaged pack's packets count.
+    if (!forEachPacket(pack, kPackSize, [](const PesPacket&) {})) {
+        ++damaged_;
+        return;
+    }
+    forEachPacket(pack, kPackSize, [this](const PesPacket& p) { countPacket(p); });
+}
+
+void VobTally::countPacket(const PesPacket& packet) {
+    if (packet.kind == PacketKind::kSubpicture) {
+        SubpictureTally& tally = subpictures_[static_cast<std::size_t>(packet.vobStream)];
+        ++tally.packets;
+        tally.bytes += packet.size;
+        tally.units.add(packet.payload, packet.size, packet.pts.has_value());
+        return;
+    }
+    const std::optional<AudioFamily> family = familyOf(packet.kind);
+    if (!family) return;
+    AudioTally& tally =
+        audio_[static_cast<std::size_t>(*family)][static_cast<std::size_t>(packet.vobStream)];
+    ++tally.packets;
+    tally.bytes += packet.size;
+    if (!tally.format) tally.format = readFormat(*family, packet);
+}
+
+}  // namespace media
