@@ -1,0 +1,93 @@
+#include "media/audio_stream.h"
+
+#include <cmath>
+
+#include "ifo/error.h"
+#include "media/nav_pack.h"
+#include "media/pes_pack.h"
+
+namespace media {
+
+namespace {
+
+PacketKind packetKind(AudioCoding coding) {
+    switch (coding) {
+        case AudioCoding::kAc3:
+            return PacketKind::kAc3;
+        case AudioCoding::kMpeg:
+            return PacketKind::kMpegAudio;
+        case AudioCoding::kLpcm:
+            return PacketKind::kLpcm;
+        case AudioCoding::kDts:
+            return PacketKind::kDts;
+        case AudioCoding::kOther:
+            break;
+    }
+    return PacketKind::kOther;
+}
+
+}  // namespace
+
+void decodeAudio(const TitleCells& title, int k, double startSeconds, const PcmTake& take,
+                 const std::function<bool()>& stopped, const LogLine& log) {
+    const std::string name = "Звуковая дорожка " + std::to_string(k);
+    const std::optional<int> vobStream = title.audioVobStream(k);
+    if (!vobStream) throw ifo::Error(name + ": в самом длинном фильме набора её нет");
+    const AudioCoding coding = title.audioCoding(k);
+    AudioDecoder decoder(coding);
+    const PacketKind kind = packetKind(coding);
+    const TitleCells::Start start = title.locate(startSeconds);
+    bool taking = true;
+    bool anyPacket = false;
+    int damagedPacks = 0;
+    // The sound decoded before the start, from the VOBU's start to it: known once the first
+    // VOBU's video time and the stream's first time are.
+    std::optional<std::uint64_t> vobuPts;
+    std::optional<std::int64_t> early;
+    const PcmOut out = [&](const std::int16_t* samples, std::size_t frames) {
+        if (!taking) return;
+        if (early.value_or(0) > 0) {
+            const std::size_t skipped = std::min(frames, static_cast<std::size_t>(*early));
+            *early -= static_cast<std::int64_t>(skipped);
+            samples += skipped * kChannels;
+            frames -= skipped;
+        }
+        if (frames > 0) taking = take(samples, frames);
+    };
+    title.readPacks(
+        start,
+        [&](const std::uint8_t* pack) {
+            const bool sound = forEachPacket(pack, kPackSize, [&](const PesPacket& packet) {
+                if (!vobuPts) vobuPts = vobuStartPts(packet);
+                if (packet.kind != kind || packet.vobStream != *vobStream) return;
+                if (!early && vobuPts && packet.pts) {
+                    const double first = start.seconds + (static_cast<double>(*packet.pts) -
+                                                          static_cast<double>(*vobuPts)) /
+                                                             90000.0;
+                    early = std::llround((startSeconds - first) * kSampleRate);
+                }
+                anyPacket = true;
+                if (kind == PacketKind::kLpcm) {
+                    // The decoder reads the format from the three bytes before the samples.
+                    decoder.feed(packet.payload - 3, packet.size + 3, out);
+                } else {
+                    decoder.feed(packet.payload, packet.size, out);
+                }
+            });
+            if (!sound) ++damagedPacks;
+            return taking && !(stopped && stopped());
+        },
+        log);
+    if (taking) decoder.flush(out);
+    if (!anyPacket) {
+        throw ifo::Error(name + ": пакетов этой дорожки с этого места нет");
+    }
+    if (damagedPacks > 0) {
+        log(name + ": пропущено повреждённых пакетов: " + std::to_string(damagedPacks));
+    }
+    if (decoder.damaged() > 0) {
+        log(name + ": пропущено повреждённых кадров: " + std::to_string(decoder.damaged()));
+    }
+}
+
+}  // namespace media
