@@ -39,6 +39,7 @@ void decodeAudio(const TitleCells& title, int k, double startSeconds, const PcmT
     const TitleCells::Start start = title.locate(startSeconds);
     bool taking = true;
     bool anyPacket = false;
+    bool tookAny = false;
     int damagedPacks = 0;
     // The sound decoded before the start, from the VOBU's start to it: known once the first
     // VOBU's video time and the stream's first time are.
@@ -52,7 +53,9 @@ void decodeAudio(const TitleCells& title, int k, double startSeconds, const PcmT
             samples += skipped * kChannels;
             frames -= skipped;
         }
-        if (frames > 0) taking = take(samples, frames);
+        if (frames == 0) return;
+        tookAny = true;
+        taking = take(samples, frames);
     };
     title.readPacks(
         start,
@@ -79,7 +82,7 @@ void decodeAudio(const TitleCells& title, int k, double startSeconds, const PcmT
         },
         log);
     if (taking) decoder.flush(out);
-    if (!anyPacket) {
+    if (!anyPacket || (!tookAny && !(stopped && stopped()))) {
         throw ifo::Error(name + ": пакетов этой дорожки с этого места нет");
     }
     if (damagedPacks > 0) {
