@@ -18,12 +18,13 @@
 #include "form_layout.h"
 #include "language_combo.h"
 #include "purpose_combo.h"
+#include "sample_controls.h"
 
 namespace gui {
 
 namespace {
 
-constexpr int kColumnWidths[TStreamsWindow::kColumns] = {30, 150, 170, 190, 62};
+constexpr int kColumnWidths[TStreamsWindow::kColumns] = {30, 150, 170, 190, 62, 70};
 constexpr int kRowHeight = 22;
 
 QString fromCore(const std::string& text) {
@@ -40,7 +41,7 @@ QTableWidget* streamTable(QWidget* parent, const char* name, int rows,
     table->setColumnCount(TStreamsWindow::kColumns);
     table->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Формат"),
                                       QStringLiteral("Язык"), QStringLiteral("Назначение"),
-                                      QStringLiteral("Доступна")});
+                                      QStringLiteral("Доступна"), QStringLiteral("Проба")});
     table->verticalHeader()->hide();
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(scaled(kRowHeight));
@@ -121,7 +122,7 @@ TStreamsWindow::TStreamsWindow(editing::EditorState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("StreamsWindow"));
     setWindowTitle(QStringLiteral("Дорожки и субтитры"));
-    fixDialogBorder(this, 640, 590);
+    fixDialogBorder(this, 710, 590);
     setFont(sansFont(11));
     // Closing it only hides it; the main window alone ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -134,12 +135,12 @@ void TStreamsWindow::createControls() {
         make<QLabel>(this, "AudioLabel", QStringLiteral("Звуковые дорожки"), 10, 10, 300, 14);
     AudioLabel->setFont(sansFont(11, true));
     AudioTable = streamTable(this, "AudioTable", editing::EditorState::kLists,
-                             catalog::audioPurposes(), 10, 28, 620, 24 + kRowHeight * 8);
+                             catalog::audioPurposes(), 10, 28, 690, 24 + kRowHeight * 8);
     SubtitleLabel =
         make<QLabel>(this, "SubtitleLabel", QStringLiteral("Субтитры"), 10, 238, 300, 14);
     SubtitleLabel->setFont(sansFont(11, true));
     SubtitleTable = streamTable(this, "SubtitleTable", editing::EditorState::kSubtitleLists,
-                                catalog::subtitlePurposes(), 10, 256, 620, 24 + kRowHeight * 11);
+                                catalog::subtitlePurposes(), 10, 256, 690, 24 + kRowHeight * 11);
     SubtitleCountLabel = make<QLabel>(
         this, "SubtitleCountLabel",
         QStringLiteral("Количество реальных дорожек субтитров в фильме:"), 10, 531, 290, 14);
@@ -152,8 +153,9 @@ void TStreamsWindow::createControls() {
                              QStringLiteral("Изменения записывает кнопка «Записать все изменения» "
                                             "главного окна"),
                              10, 564, 440, 14);
-    CloseButton = make<QPushButton>(this, "CloseButton", 545, 557, 85, 25);
+    CloseButton = make<QPushButton>(this, "CloseButton", 615, 557, 85, 25);
     CloseButton->setText(QStringLiteral("Закрыть"));
+    Samples = new SampleControls(this, state_, AudioTable, SubtitleTable, kListen);
 }
 
 void TStreamsWindow::bindEvents() {
@@ -199,11 +201,17 @@ void TStreamsWindow::showEvent(QShowEvent* event) {
     mirrorState();
 }
 
+void TStreamsWindow::hideEvent(QHideEvent* event) {
+    Samples->stop();
+    QWidget::hideEvent(event);
+}
+
 void TStreamsWindow::mirrorState() {
     // Scans change the state many times over; a hidden window catches up when shown.
     if (!isVisible()) return;
     mirrorAudio();
     mirrorSubtitles();
+    Samples->mirror();
 }
 
 void TStreamsWindow::mirrorAudio() {

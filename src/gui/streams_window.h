@@ -11,6 +11,10 @@ class QSpinBox;
 class QTableWidget;
 
 namespace gui {
+class SampleControls;
+}
+
+namespace gui {
 
 // The streams window: every audio and subtitle stream of the title set with its coding,
 // language, purpose and whether a program chain plays it, and the number of subtitle streams.
@@ -20,7 +24,7 @@ class TStreamsWindow : public QWidget {
     Q_OBJECT
   public:
     // The columns of both tables.
-    enum Column { kNumber, kFormat, kLanguage, kPurpose, kAvailable, kColumns };
+    enum Column { kNumber, kFormat, kLanguage, kPurpose, kAvailable, kListen, kColumns };
 
     TStreamsWindow(editing::EditorState& state, QWidget* parent);
 
@@ -37,6 +41,8 @@ class TStreamsWindow : public QWidget {
     QSpinBox* SubtitleCountBox;
     QLabel* WriteNote;
     QPushButton* CloseButton;
+    // Listening to the audio streams and looking at the subtitles' pictures.
+    SampleControls* Samples;
 
     // The lists of audio stream k (1 … 8) and subtitle stream k (1 … 32).
     QComboBox* audioLanguage(int k) const;
@@ -46,6 +52,7 @@ class TStreamsWindow : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void createControls();

@@ -1,0 +1,74 @@
+#include "stream_player.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include "sound_output.h"
+
+namespace gui {
+
+StreamPlayer::StreamPlayer(QObject* parent, SoundOutputFactory factory)
+    : QObject(parent), factory_(std::move(factory)) {
+    if (!factory_) factory_ = chosenSoundOutput();
+    if (!factory_) {
+        if (haveSoundOutput()) {
+            factory_ = defaultSoundOutput;
+        } else {
+            unavailable_ = QStringLiteral("Нет устройства вывода звука: слушать не на чем");
+        }
+    }
+}
+
+StreamPlayer::~StreamPlayer() {
+    // Quietly: the window that listens is going away.
+    const QSignalBlocker quiet(this);
+    stop();
+}
+
+void StreamPlayer::play(const std::string& disc, int titleSet, int k, double startSeconds) {
+    stop();
+    if (!factory_) return;
+    output_ = factory_();
+    output_->open();
+    const unsigned generation = ++generation_;
+    QPointer<StreamPlayer> self(this);
+    playback_ = std::make_unique<media::Playback>(
+        disc, titleSet, k, startSeconds, *output_,
+        [self](const std::string& line) {
+            QMetaObject::invokeMethod(
+                self,
+                [self, text = QString::fromStdString(line)] {
+                    if (self) emit self->logLine(text);
+                },
+                Qt::QueuedConnection);
+        },
+        [self, generation] {
+            QMetaObject::invokeMethod(
+                self,
+                [self, generation] {
+                    if (self) self->finish(generation);
+                },
+                Qt::QueuedConnection);
+        });
+    playing_ = k;
+    emit playingChanged(k);
+}
+
+void StreamPlayer::stop() {
+    if (!playback_) return;
+    // The output is interrupted first, so that the thread does not wait on it to be joined.
+    playback_->stop();
+    playback_.reset();
+    output_->close();
+    output_.reset();
+    ++generation_;
+    playing_ = 0;
+    emit playingChanged(0);
+}
+
+void StreamPlayer::finish(unsigned generation) {
+    // The end of a playback that was stopped or replaced since is old news.
+    if (generation == generation_) stop();
+}
+
+}  // namespace gui
