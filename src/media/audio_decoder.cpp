@@ -10,6 +10,7 @@ extern "C" {
 #include <vector>
 
 #include "ifo/error.h"
+#include "media/libav_quiet.h"
 
 namespace media {
 
@@ -59,6 +60,7 @@ struct AudioDecoder::Codec {
 };
 
 AudioDecoder::AudioDecoder(AudioCoding coding) : codec_(std::make_unique<Codec>()) {
+    quietLibav();
     const AVCodecID id = codecId(coding);
     const AVCodec* decoder = avcodec_find_decoder(id);
     codec_->context = decoder ? avcodec_alloc_context3(decoder) : nullptr;

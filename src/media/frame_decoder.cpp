@@ -7,6 +7,8 @@ extern "C" {
 
 #include <memory>
 
+#include "media/libav_quiet.h"
+
 namespace media {
 
 namespace {
@@ -41,6 +43,7 @@ RgbaPicture toRgba(const AVFrame* frame) {
 }  // namespace
 
 std::optional<RgbaPicture> frameAt(const std::vector<VideoPiece>& pieces, std::uint64_t pts) {
+    quietLibav();
     Decoder d;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG2VIDEO);
     d.context = codec ? avcodec_alloc_context3(codec) : nullptr;

@@ -9,6 +9,7 @@ extern "C" {
 
 #include "ifo/error.h"
 #include "media/frame_decoder.h"
+#include "media/libav_quiet.h"
 #include "media/nav_pack.h"
 #include "media/pes_pack.h"
 
@@ -64,6 +65,7 @@ SubtitleScene firstSubpicture(const TitleCells& title, int k, double startSecond
                               const LogLine& log) {
     const std::string name = "Дорожка субтитров " + std::to_string(k);
     const std::optional<int> vobStream = title.subtitleVobStream(k);
+    quietLibav();
     if (!vobStream) throw ifo::Error(name + ": в самом длинном фильме набора её нет");
 
     SubtitleCodec codec;

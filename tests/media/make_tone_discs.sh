@@ -7,7 +7,9 @@
 #             2 MPEG-1 layer 2 stereo 880 Hz
 #             3 LPCM 16-bit stereo 550 Hz
 #             4 AC-3 5.1   660 Hz
-#           (dvdauthor numbers the streams in this order, whatever ffmpeg's order was)
+#           (dvdauthor lists the streams in this order; in the VOB they keep ffmpeg's ids,
+#           0x80, 0xC0, 0xA0 and 0x81, so that the chain's stream control maps 2, 3 and 4 to
+#           VOB streams other than k - 1)
 #           subtitle stream 1 made by spumux from clips/picture.png (a red bar and a blue
 #           square on a transparent ground), shown from 0:02 to 0:05 at (40, 200); the video is
 #           grey, so that a frame under the picture is not black.
