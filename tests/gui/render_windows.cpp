@@ -1,12 +1,15 @@
 // Renders the README's pictures to PNG files in the folder given as the only argument: the
 // main window after a scan of a sample disc (main-window.png), the streams window after that
 // scan (streams-window.png) and the folder dialog, in a home folder of its own, opened at a DVD
-// folder (folder-dialog.png). Run by the `screenshots` target.
+// folder (folder-dialog.png); and, given the disc of tones (tests/media/make_tone_discs.sh) as
+// a second argument, its subtitle shown over its video frame (subtitle-over-frame.png). Run by
+// the `screenshots` target.
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QPushButton>
 #include <QThreadPool>
 #include <filesystem>
 #include <iostream>
@@ -15,8 +18,10 @@
 #include "TApplication.h"
 #include "Unit1.h"
 #include "folder_dialog.h"
-#include "support/sample_disc.h"
+#include "sample_controls.h"
 #include "streams_window.h"
+#include "subtitle_view.h"
+#include "support/sample_disc.h"
 #include "support/temp_folder.h"
 #include "support/temporary_home.h"
 
@@ -54,6 +59,19 @@ bool saveFolderDialog(const QString& path, const QString& file) {
     return save(dialog, file);
 }
 
+// The streams window's "Показать" for subtitle 1 of `disc`, and the picture it shows.
+bool saveSubtitle(const std::string& disc, const QString& file) {
+    gui::TForm1 form;
+    form.show();
+    form.editor().scan([&] { return std::optional<std::string>(disc); });
+    form.StreamsButtonClick();
+    gui::SampleControls& samples = *form.StreamsWindow->Samples;
+    samples.showButton(1)->click();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    return samples.view()->isVisible() && save(*samples.view(), file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,5 +92,6 @@ int main(int argc, char** argv) {
     form.StreamsButtonClick();
     ok = save(*form.StreamsWindow, out + "/streams-window.png") && ok;
     ok = saveFolderDialog(QString::fromStdString(discInVideos), out + "/folder-dialog.png") && ok;
+    if (argc > 2) ok = saveSubtitle(argv[2], out + "/subtitle-over-frame.png") && ok;
     return ok ? 0 : 1;
 }
