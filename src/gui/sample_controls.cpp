@@ -89,9 +89,13 @@ void SampleControls::mirror() {
     // A scan under way or another title set: the sound playing is of a disc no longer shown.
     if (!disc) player_->stop();
     const QString unavailable = player_->unavailableReason();
+    // Every stream the title set declares can be heard, whatever the count field says.
+    const editing::ScannedTitleSet* titleSet =
+        disc ? state_.disc()->titleSet(state_.titleSet()) : nullptr;
+    const int declared = titleSet ? titleSet->declaredAudio : 0;
     for (int k = 1; k <= audio_->rowCount(); ++k) {
         QPushButton* button = playButton(k);
-        button->setEnabled(disc && state_.list(k).enabled && unavailable.isEmpty());
+        button->setEnabled(k <= declared && unavailable.isEmpty());
         button->setToolTip(unavailable.isEmpty() ? QStringLiteral("Слушать дорожку") : unavailable);
         button->setText(QString::fromUtf16(player_->playing() == k ? kStop : kPlay));
     }

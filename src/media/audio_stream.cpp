@@ -26,6 +26,10 @@ PacketKind packetKind(AudioCoding coding) {
     return PacketKind::kOther;
 }
 
+// An audio stream has packets in every VOBU; after this many packs (64 MiB, a minute or two
+// of a film) without one, it has none from there on, and the rest of the title is not read.
+constexpr int kPacksWithoutStream = 32768;
+
 }  // namespace
 
 void decodeAudio(const TitleCells& title, int k, double startSeconds, const PcmTake& take,
@@ -41,6 +45,7 @@ void decodeAudio(const TitleCells& title, int k, double startSeconds, const PcmT
     bool anyPacket = false;
     bool tookAny = false;
     int damagedPacks = 0;
+    int packs = 0;
     // The sound decoded before the start, from the VOBU's start to it: known once the first
     // VOBU's video time and the stream's first time are.
     std::optional<std::uint64_t> vobuPts;
@@ -78,6 +83,7 @@ void decodeAudio(const TitleCells& title, int k, double startSeconds, const PcmT
                 }
             });
             if (!sound) ++damagedPacks;
+            if (!anyPacket && ++packs >= kPacksWithoutStream) return false;
             return taking && !(stopped && stopped());
         },
         log);

@@ -95,6 +95,10 @@ TEST_F(Samples, PlayStopAndSwitch) {
     QPushButton* first = samples->playButton(1);
     ASSERT_TRUE(first->isEnabled());
     EXPECT_FALSE(samples->playButton(5)->isEnabled());  // no stream 5 on the disc
+    // The count field limits what is written, not what can be heard.
+    form->editor().state().setCountText("1");
+    window->mirrorState();
+    EXPECT_TRUE(samples->playButton(4)->isEnabled());
     QTest::mouseClick(first, Qt::LeftButton);
     EXPECT_EQ(first->text(), QStringLiteral("■"));
     EXPECT_NEAR(fixtures::dominantFrequency(heardSecond(), 48000, 12000, 24000), 440, 10);
