@@ -45,7 +45,7 @@ class FirstBufferSink : public media::PcmSink {
     bool interrupted_ = false;
 };
 
-// Stream k from second `start`: AC-3 2.0, MPEG-1 layer 2, LPCM, AC-3 5.1 for k = 1 … 4.
+// Stream k from second `start`: AC-3 2.0, MPEG-1 layer 2, LPCM, DTS, AC-3 5.1 for k = 1 … 5.
 void PlayToFirstBuffer(benchmark::State& state) {
     if (!std::filesystem::exists(kFolder)) {
         state.SkipWithError("no disc of tones: run tests/media/make_tone_discs.sh");
@@ -62,7 +62,7 @@ void PlayToFirstBuffer(benchmark::State& state) {
     }
 }
 BENCHMARK(PlayToFirstBuffer)
-    ->ArgsProduct({{1, 2, 3, 4}, {0, 12}})
+    ->ArgsProduct({{1, 2, 3, 4, 5}, {0, 12}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -107,7 +107,7 @@ sample_runs=$((runs / 10 > 5 ? runs / 10 : 5))
 sample_total=0
 ffmpeg_total=0
 # Listed stream k and its id in the VOB as ffmpeg names it.
-for pair in 1:0x80 2:0x1c0 3:0xa0 4:0x81; do
+for pair in 1:0x80 2:0x1c0 3:0xa0 4:0x88 5:0x81; do
     k=${pair%%:*} id=${pair#*:}
     for ((i = 0; i < sample_runs; i++)); do
         start=$(date +%s.%N)
@@ -122,8 +122,8 @@ for pair in 1:0x80 2:0x1c0 3:0xa0 4:0x81; do
 done
 rm -rf "$wav"
 printf 'Audio sample of 10 s: trovik-cli %.1f ms per run; ffmpeg %.1f ms; ratio %.2f (goal: at most 1)\n' \
-    "$(echo "$sample_total * 1000 / ($sample_runs * 4)" | bc -l)" \
-    "$(echo "$ffmpeg_total * 1000 / ($sample_runs * 4)" | bc -l)" \
+    "$(echo "$sample_total * 1000 / ($sample_runs * 5)" | bc -l)" \
+    "$(echo "$ffmpeg_total * 1000 / ($sample_runs * 5)" | bc -l)" \
     "$(echo "$sample_total / $ffmpeg_total" | bc -l)"
 build/bin/playback_benchmark --benchmark_format=json 2>/dev/null |
     jq -r '[.benchmarks[].real_time] | "Play to first sound: at most \(max * 10 | round / 10) ms over the streams and starts (goal: below 200 ms)"'

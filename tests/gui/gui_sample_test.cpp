@@ -94,7 +94,7 @@ class Samples : public testing::Test {
 TEST_F(Samples, PlayStopAndSwitch) {
     QPushButton* first = samples->playButton(1);
     ASSERT_TRUE(first->isEnabled());
-    EXPECT_FALSE(samples->playButton(5)->isEnabled());  // no stream 5 on the disc
+    EXPECT_FALSE(samples->playButton(6)->isEnabled());  // no stream 6 on the disc
     // The count field limits what is written, not what can be heard.
     form->editor().state().setCountText("1");
     window->mirrorState();

@@ -57,7 +57,8 @@ struct Events {
 
 TEST(Playback, HandsTheStreamsToneToTheSink) {
     for (const auto& [k, start, frequency] :
-         {std::tuple{3, 0.0, 550.0}, std::tuple{1, 16.0, 1000.0}, std::tuple{4, 3.0, 660.0}}) {
+         {std::tuple{3, 0.0, 550.0}, std::tuple{1, 16.0, 1000.0}, std::tuple{5, 3.0, 660.0},
+          std::tuple{4, 0.0, 770.0}}) {
         CollectingSink sink(2 * 48000);
         Events events;
         media::Playback playback(

@@ -78,12 +78,13 @@ TEST_P(AudioSample, HasTheStreamsTone) {
     }
 }
 
-// Stream 1 is AC-3 2.0 whose tone rises at 15 s; 2 MPEG-1 layer 2; 3 LPCM; 4 AC-3 5.1.
+// Stream 1 is AC-3 2.0 whose tone rises at 15 s; 2 MPEG-1 layer 2; 3 LPCM; 4 DTS; 5 AC-3 5.1.
 INSTANTIATE_TEST_SUITE_P(Tones, AudioSample,
                          testing::Combine(testing::Values(kFolder, kImage),
                                           testing::Values(Tone{1, 0, 440}, Tone{1, 15, 1000},
                                                           Tone{2, 0, 880}, Tone{3, 0, 550},
-                                                          Tone{4, 0, 660}, Tone{4, 12.5, 660})),
+                                                          Tone{4, 0, 770}, Tone{5, 0, 660},
+                                                          Tone{5, 12.5, 660})),
                          sampleName);
 
 class SubtitleSample : public testing::TestWithParam<std::string> {};
@@ -154,7 +155,7 @@ TEST_P(SampleRefused, LeavesNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, SampleRefused,
-    testing::Values(Refusal{"--audio-sample 5=OUT", 1, "Звуковая дорожка 5"},
+    testing::Values(Refusal{"--audio-sample 6=OUT", 1, "Звуковая дорожка 6"},
                     Refusal{"--subtitle-sample 2=OUT", 1, "Дорожка субтитров 2"},
                     Refusal{"--audio-sample 2=OUT --sample-start 25", 1, "пакетов"},
                     Refusal{"--subtitle-sample 1=OUT --sample-start 6", 1, "Дорожка субтитров 1"},
