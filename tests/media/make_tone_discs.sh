@@ -2,7 +2,8 @@
 # Authors the discs on which decoded sound and pictures are measured, with ffmpeg, spumux and
 # dvdauthor, into OUT (default ./tone-discs), and an image of each (genisoimage -dvd-video -udf):
 #
-#   tones   set 1: one title of 0:20, PAL CIF; audio streams, each a sine tone:
+#   tones   set 1: one title of 0:20 in two cells (0:10 each), PAL CIF; audio streams, each a
+#           sine tone:
 #             1 AC-3 2.0   440 Hz, 1000 Hz from 0:15 on
 #             2 MPEG-1 layer 2 stereo 880 Hz
 #             3 LPCM 16-bit stereo 550 Hz
@@ -57,7 +58,7 @@ echo '<dvdauthor dest="tones"><vmgm/><titleset><titles>
     <video format="pal" resolution="352x288" aspect="4:3"/>
     <audio lang="en"/><audio lang="de"/><audio lang="fr"/><audio lang="it"/><audio lang="es"/>
     <subpicture lang="ru"/>
-    <pgc><vob file="clips/tones-subs.mpg"/></pgc></titles></titleset></dvdauthor>' >tones.xml
+    <pgc><vob file="clips/tones-subs.mpg" chapters="0,0:10"/></pgc></titles></titleset></dvdauthor>' >tones.xml
 VIDEO_FORMAT=PAL dvdauthor -x tones.xml >tones.log 2>&1 || { cat tones.log; exit 1; }
 mkdir -p tones/AUDIO_TS
 genisoimage -quiet -dvd-video -udf -o tones.iso tones
