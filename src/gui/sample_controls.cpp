@@ -7,10 +7,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QThreadPool>
-#include <exception>
 
+#include "decoding_loader.h"
 #include "form_layout.h"
-#include "media/subpicture_decoder.h"
 #include "subtitle_view.h"
 
 namespace gui {
@@ -25,24 +24,6 @@ QPushButton* rowButton(QTableWidget* table, int row, int column, const QString& 
     button->setObjectName(QStringLiteral("SampleButton%1").arg(row + 1));
     table->setCellWidget(row, column, button);
     return button;
-}
-
-// The scene as one picture: the subpicture over its frame, or alone on black when no frame
-// decodes.
-QImage sceneImage(const media::SubtitleScene& scene, const media::FrameSize& size) {
-    media::RgbaPicture ground;
-    if (scene.frame) {
-        ground = *scene.frame;
-    } else {
-        ground = {size.width, size.height,
-                  std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
-        for (std::size_t i = 3; i < ground.pixels.size(); i += 4) ground.pixels[i] = 255;
-    }
-    const media::RgbaPicture drawn =
-        media::compose(scene.subpicture, ground.width, ground.height, &ground);
-    return QImage(drawn.pixels.data(), drawn.width, drawn.height, drawn.width * 4,
-                  QImage::Format_RGBA8888)
-        .copy();
 }
 
 }  // namespace
@@ -74,6 +55,7 @@ SampleControls::SampleControls(QWidget* window, editing::EditorState& state, QTa
     }
     connect(player_, &StreamPlayer::playingChanged, this, [this](int) { mirror(); });
     connect(player_, &StreamPlayer::logLine, this, &SampleControls::log);
+    preloadDecoding();
 }
 
 QPushButton* SampleControls::playButton(int k) const {
@@ -130,12 +112,17 @@ void SampleControls::show(int k) {
         const media::LogLine log = [&](const std::string& line) {
             lines << QString::fromStdString(line);
         };
-        try {
-            const media::TitleCells title(disc, titleSet);
-            image = sceneImage(media::firstSubpicture(title, k, minute * 60.0, true, log),
-                               title.frameSize());
-        } catch (const std::exception& e) {
-            lines << QString::fromUtf8(e.what());
+        QString why;
+        if (media::Decoding* decoder = decoding(&why)) {
+            const std::optional<media::RgbaPicture> drawn =
+                decoder->subtitleOverFrame(disc, titleSet, k, minute * 60.0, log);
+            if (drawn) {
+                image = QImage(drawn->pixels.data(), drawn->width, drawn->height, drawn->width * 4,
+                               QImage::Format_RGBA8888)
+                            .copy();
+            }
+        } else {
+            lines << why;
         }
         QMetaObject::invokeMethod(
             self,

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "decoding_loader.h"
 #include "sound_output.h"
 
 namespace gui {
@@ -28,11 +29,17 @@ StreamPlayer::~StreamPlayer() {
 void StreamPlayer::play(const std::string& disc, int titleSet, int k, double startSeconds) {
     stop();
     if (!factory_) return;
+    QString why;
+    media::Decoding* decoder = decoding(&why);
+    if (!decoder) {
+        emit logLine(why);
+        return;
+    }
     output_ = factory_();
     output_->open();
     const unsigned generation = ++generation_;
     QPointer<StreamPlayer> self(this);
-    playback_ = std::make_unique<media::Playback>(
+    playback_ = decoder->play(
         disc, titleSet, k, startSeconds, *output_,
         [self](const std::string& line) {
             QMetaObject::invokeMethod(

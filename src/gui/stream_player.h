@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "media/playback.h"
+#include "media/decoding.h"
 
 namespace gui {
 
@@ -49,7 +49,7 @@ class StreamPlayer : public QObject {
     SoundOutputFactory factory_;
     QString unavailable_;
     std::unique_ptr<SoundOutput> output_;
-    std::unique_ptr<media::Playback> playback_;
+    std::unique_ptr<media::PlaybackHandle> playback_;
     int playing_ = 0;
     unsigned generation_ = 0;  // which playback a queued end belongs to
 };
