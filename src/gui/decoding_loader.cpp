@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
+#include <chrono>
 #include <future>
 #include <mutex>
 
@@ -53,6 +55,39 @@ void preloadDecoding() {
     auto promise = std::make_shared<std::promise<Loaded>>();
     loading() = promise->get_future().share();
     QThreadPool::globalInstance()->start([promise] { promise->set_value(load()); });
+}
+
+media::Decoding* loadedDecoding(QString* why) {
+    std::shared_future<Loaded> future;
+    {
+        const std::lock_guard lock(loadingMutex());
+        future = loading();
+    }
+    if (!future.valid() || future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        *why = QStringLiteral("Загружается декодер…");
+        return nullptr;
+    }
+    *why = future.get().why;
+    return future.get().decoding;
+}
+
+void whenDecodingLoaded(QObject* context, std::function<void()> loaded) {
+    preloadDecoding();
+    std::shared_future<Loaded> future;
+    {
+        const std::lock_guard lock(loadingMutex());
+        future = loading();
+    }
+    QPointer<QObject> target(context);
+    QThreadPool::globalInstance()->start([future, target, loaded = std::move(loaded)] {
+        future.wait();
+        QMetaObject::invokeMethod(
+            target,
+            [target, loaded] {
+                if (target) loaded();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 media::Decoding* decoding(QString* why) {

@@ -55,7 +55,8 @@ SampleControls::SampleControls(QWidget* window, editing::EditorState& state, QTa
     }
     connect(player_, &StreamPlayer::playingChanged, this, [this](int) { mirror(); });
     connect(player_, &StreamPlayer::logLine, this, &SampleControls::log);
-    preloadDecoding();
+    // The buttons wait for the decoding module, which loads meanwhile.
+    whenDecodingLoaded(this, [this] { mirror(); });
 }
 
 QPushButton* SampleControls::playButton(int k) const {

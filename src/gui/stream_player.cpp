@@ -4,20 +4,31 @@
 #include <QPointer>
 
 #include "decoding_loader.h"
-#include "sound_output.h"
 
 namespace gui {
 
+namespace {
+
+SoundOutputFactory& chosenOutput() {
+    static SoundOutputFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void useSoundOutput(SoundOutputFactory factory) { chosenOutput() = std::move(factory); }
+
 StreamPlayer::StreamPlayer(QObject* parent, SoundOutputFactory factory)
-    : QObject(parent), factory_(std::move(factory)) {
-    if (!factory_) factory_ = chosenSoundOutput();
-    if (!factory_) {
-        if (haveSoundOutput()) {
-            factory_ = defaultSoundOutput;
-        } else {
-            unavailable_ = QStringLiteral("Нет устройства вывода звука: слушать не на чем");
-        }
-    }
+    : QObject(parent), factory_(factory ? std::move(factory) : chosenOutput()) {}
+
+QString StreamPlayer::unavailableReason() {
+    if (factory_) return {};
+    QString why;
+    media::Decoding* decoder = loadedDecoding(&why);
+    if (!decoder) return why;
+    if (!haveOutput_) haveOutput_ = decoder->haveSoundOutput();
+    return *haveOutput_ ? QString()
+                        : QStringLiteral("Нет устройства вывода звука: слушать не на чем");
 }
 
 StreamPlayer::~StreamPlayer() {
@@ -28,14 +39,14 @@ StreamPlayer::~StreamPlayer() {
 
 void StreamPlayer::play(const std::string& disc, int titleSet, int k, double startSeconds) {
     stop();
-    if (!factory_) return;
     QString why;
     media::Decoding* decoder = decoding(&why);
     if (!decoder) {
         emit logLine(why);
         return;
     }
-    output_ = factory_();
+    if (!factory_ && !unavailableReason().isEmpty()) return;
+    output_ = factory_ ? factory_() : decoder->soundOutput();
     output_->open();
     const unsigned generation = ++generation_;
     QPointer<StreamPlayer> self(this);

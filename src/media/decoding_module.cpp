@@ -3,6 +3,7 @@
 
 #include "media/decoding.h"
 #include "media/subpicture_decoder.h"
+#include "qt_sound_output.h"
 
 namespace media {
 
@@ -27,6 +28,9 @@ class ModuleDecoding : public Decoding {
         return std::make_unique<RunningPlayback>(disc, titleSet, k, startSeconds, sink,
                                                  std::move(log), std::move(ended));
     }
+
+    bool haveSoundOutput() override { return gui::haveQtSoundOutput(); }
+    std::unique_ptr<SoundOutput> soundOutput() override { return gui::qtSoundOutput(); }
 
     std::optional<RgbaPicture> subtitleOverFrame(const std::string& disc, int titleSet, int k,
                                                  double startSeconds, const LogLine& log) override {

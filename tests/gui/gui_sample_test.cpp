@@ -11,8 +11,8 @@
 #include <mutex>
 
 #include "Unit1.h"
+#include "decoding_loader.h"
 #include "sample_controls.h"
-#include "sound_output.h"
 #include "stream_player.h"
 #include "streams_window.h"
 #include "subtitle_view.h"
@@ -134,14 +134,20 @@ TEST_F(Samples, AMinutePastTheEndGivesALogLine) {
 // Where the system has no sound output, as here under the offscreen platform, the buttons
 // say why they do nothing.
 TEST(SamplesWithoutOutput, PlayButtonsDisabledWithTheReason) {
-    if (gui::haveSoundOutput()) GTEST_SKIP() << "this machine has a sound output";
+    media::Decoding* decoding = gui::decoding();
+    ASSERT_NE(decoding, nullptr);
+    if (decoding->haveSoundOutput()) GTEST_SKIP() << "this machine has a sound output";
     gui::TForm1 form;
     form.show();
     form.editor().scan([] { return std::optional<std::string>(kFolder); });
     QTest::mouseClick(form.StreamsButton, Qt::LeftButton);
     QPushButton* play = form.StreamsWindow->Samples->playButton(1);
+    // Once the decoding module has loaded.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return play->toolTip().contains(QStringLiteral("Нет устройства вывода звука")); },
+        10000))
+        << play->toolTip().toStdString();
     EXPECT_FALSE(play->isEnabled());
-    EXPECT_NE(play->toolTip().indexOf(QStringLiteral("Нет устройства вывода звука")), -1);
     EXPECT_TRUE(form.StreamsWindow->Samples->showButton(1)->isEnabled());
 }
 

@@ -1,4 +1,4 @@
-#include "sound_output.h"
+#include "qt_sound_output.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -21,7 +21,7 @@ constexpr int kFeedMilliseconds = 20;
 
 // The playback thread writes into a buffer; a timer on the GUI thread hands it to the sink
 // in push mode, as much as the sink takes.
-class QtSoundOutput : public SoundOutput {
+class QtSoundOutput : public media::SoundOutput {
   public:
     bool write(const std::int16_t* samples, std::size_t frames) override {
         const auto* bytes = reinterpret_cast<const char*>(samples);
@@ -81,18 +81,10 @@ class QtSoundOutput : public SoundOutput {
     QTimer feed_;
 };
 
-SoundOutputFactory& chosen() {
-    static SoundOutputFactory factory;
-    return factory;
-}
-
 }  // namespace
 
-void useSoundOutput(SoundOutputFactory factory) { chosen() = std::move(factory); }
-const SoundOutputFactory& chosenSoundOutput() { return chosen(); }
+bool haveQtSoundOutput() { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
-bool haveSoundOutput() { return !QMediaDevices::defaultAudioOutput().isNull(); }
-
-std::unique_ptr<SoundOutput> defaultSoundOutput() { return std::make_unique<QtSoundOutput>(); }
+std::unique_ptr<media::SoundOutput> qtSoundOutput() { return std::make_unique<QtSoundOutput>(); }
 
 }  // namespace gui
