@@ -44,6 +44,9 @@ struct Tone {
     double start;
     double frequency;
 };
+void PrintTo(const Tone& tone, std::ostream* out) {
+    *out << "stream " << tone.stream << " from " << tone.start << " s";
+}
 
 std::string sampleName(const testing::TestParamInfo<std::tuple<std::string, Tone>>& info) {
     const Tone& tone = std::get<1>(info.param);
@@ -136,6 +139,8 @@ struct Refusal {
     int status;
     std::string message;
 };
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.options; }
 
 class SampleRefused : public testing::TestWithParam<Refusal> {};
 
