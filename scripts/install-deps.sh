@@ -6,6 +6,8 @@ packages=(
     g++ cmake make pkg-config clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     qt6-base-dev fonts-liberation2
+    libavcodec-dev libavutil-dev libswresample-dev libswscale-dev zlib1g-dev libpng-dev
+    qt6-multimedia-dev
     ffmpeg dvdauthor lsdvd libdvdread-dev libdvdnav-dev libiso9660-dev genisoimage xorriso
     e2fsprogs iso-codes strace
     desktop-file-utils help2man dpkg-dev

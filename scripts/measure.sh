@@ -172,3 +172,36 @@ TROVIK_PROBE_LARGE=$large build/bin/probe_benchmark --benchmark_repetitions=5 \
     jq -r '[.benchmarks[] | select(.aggregate_name == "median")
             | {(.run_name | split("/")[0]): .real_time}] | add
            | "Benchmark, medians: probe \(.probeVobs | round) ms; cat \(.catVobs | round) ms; speed ratio \(.catVobs / .probeVobs * 100 | round / 100) (goal: at least 0.9)"'
+
+# Listening: a 10-second --audio-sample of each stream of the disc of tones against ffmpeg
+# extracting and decoding the same 10 seconds of the same stream from the VOB to a WAV, in
+# turns, as a ratio (goal: at most 1); and the play button's delay to the first sound handed
+# to the output (goal: below 200 ms).
+tests/media/make_tone_discs.sh build/tone-discs
+tones=build/tone-discs/tones/VIDEO_TS
+cmake --build build --target trovik-cli trovik-sample playback_benchmark >/dev/null
+wav=$(mktemp -d)
+sample_runs=$((runs / 10 > 5 ? runs / 10 : 5))
+sample_total=0
+ffmpeg_total=0
+# Listed stream k and its id in the VOB as ffmpeg names it.
+for pair in 1:0x80 2:0x1c0 3:0xa0 4:0x88 5:0x81; do
+    k=${pair%%:*} id=${pair#*:}
+    for ((i = 0; i < sample_runs; i++)); do
+        start=$(date +%s.%N)
+        "$cli" "$tones" --audio-sample "$k=$wav/trovik.wav" --sample-start 5 >/dev/null 2>&1
+        middle=$(date +%s.%N)
+        ffmpeg -loglevel quiet -y -ss 5 -i "$tones/VTS_01_1.VOB" -map "0:i:$id" -t 10 -ac 2 \
+            -ar 48000 -c:a pcm_s16le "$wav/ffmpeg.wav"
+        end=$(date +%s.%N)
+        sample_total=$(echo "$sample_total + $middle - $start" | bc -l)
+        ffmpeg_total=$(echo "$ffmpeg_total + $end - $middle" | bc -l)
+    done
+done
+rm -rf "$wav"
+printf 'Audio sample of 10 s: trovik-cli %.1f ms per run; ffmpeg %.1f ms; ratio %.2f (goal: at most 1)\n' \
+    "$(echo "$sample_total * 1000 / ($sample_runs * 5)" | bc -l)" \
+    "$(echo "$ffmpeg_total * 1000 / ($sample_runs * 5)" | bc -l)" \
+    "$(echo "$sample_total / $ffmpeg_total" | bc -l)"
+build/bin/playback_benchmark --benchmark_format=json 2>/dev/null |
+    jq -r '[.benchmarks[].real_time] | "Play to first sound: at most \(max * 10 | round / 10) ms over the streams and starts (goal: below 200 ms)"'

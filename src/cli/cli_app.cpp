@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "catalog/purposes.h"
 #include "cli/probe_report.h"
 #include "cli/report.h"
+#include "cli/sample_request.h"
 #include "cli/stream_order_options.h"
+#include "cli/usage_error.h"
 #include "editing/editor.h"
 #include "editing/error_text.h"
 #include "editing/stream_order.h"
@@ -25,14 +28,10 @@ constexpr const char* kUsage =
     "Usage: trovik-cli [--json] FOLDER [--title-set N] [--count TEXT] [--audio-order LIST]\n"
     "       [--default-audio K] [--sub-order LIST] [--default-sub K] [--lang K=CODE|none]...\n"
     "       [--audio-purpose K=PURPOSE]... [--sub-count N] [--sub K=CODE|none]...\n"
-    "       [--sub-purpose K=PURPOSE]... [--probe] [--write | --undo]";
+    "       [--sub-purpose K=PURPOSE]... [--probe] [--write | --undo]\n"
+    "       [--audio-sample K=FILE.wav]... [--subtitle-sample K=FILE.png]... [--sample-start S]";
 
 constexpr const char* kVersion = "trovik-cli " TROVIK_VERSION;
-
-class UsageError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // "K=VALUE" with K from 1 to `lists`.
 std::pair<int, std::string> splitChoice(const std::string& option, const std::string& text,
@@ -100,6 +99,8 @@ struct Options {
     bool undo = false;
     bool json = false;
     bool probe = false;
+    std::vector<SampleRequest> samples;
+    double sampleStart = 0;
 };
 
 void applyEdits(editing::Editor& editor, const Options& options) {
@@ -159,7 +160,22 @@ void checkStreamsAvailable(const editing::EditorState& state, const Options& opt
     }
 }
 
+
+using Log = std::function<void(const std::string&)>;
+
+// The samples asked for, of the title set the edits left chosen; the first that fails ends
+// the run.
+void writeSamples(const editing::EditorState& state, const Options& options, const Log& log) {
+    for (const SampleRequest& request : options.samples) {
+        const SampleResult result = writeSample(request, state.disc()->source.path(),
+                                                state.titleSet(), options.sampleStart);
+        if (!result.written) throw ifo::Error(result.messages);
+        if (!result.messages.empty()) log(result.messages);
+    }
+}
+
 Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& err) {
+    const Log log = [&](const std::string& line) { err << line << '\n'; };
     Outcome outcome;
     try {
         editor.scan([&] { return std::optional<std::string>(options.folder); });
@@ -174,6 +190,7 @@ Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& 
         if (options.undo) {
             outcome.undone = editor.undo();
         }
+        writeSamples(editor.state(), options, log);
     } catch (const UsageError&) {
         throw;
     } catch (const ifo::Error& e) {
@@ -254,11 +271,24 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                  "read the title set's VOBs (nothing is written) and report the streams they "
                  "hold: packets, coding, channels, sample rate, pictures, and the counts found");
     app.add_flag("--json", options.json, "print the state as one JSON object");
+    std::vector<std::string> audioSamples, subtitleSamples;
+    app.add_option("--audio-sample", audioSamples,
+                   "write 10 seconds of audio stream K, decoded, to FILE as a 16-bit PCM WAV at "
+                   "48 kHz in stereo; may be repeated")
+        ->type_name("K=FILE.wav");
+    app.add_option("--subtitle-sample", subtitleSamples,
+                   "write the first picture of subtitle stream K to FILE as an RGBA PNG of the "
+                   "frame's size, transparent around the picture; may be repeated")
+        ->type_name("K=FILE.png");
+    app.add_option("--sample-start", options.sampleStart,
+                   "where the samples start in the title set's longest title, in seconds "
+                   "(default 0)")
+        ->type_name("SECONDS");
     app.set_version_flag("--version", kVersion);
     app.footer(
-        "Exit status: 0 done, 1 a scan, write or undo failed or was refused (message on stderr), "
-        "2 usage error (also a stream option naming a stream that the counts leave unavailable, "
-        "found after the scan; nothing is written).");
+        "Exit status: 0 done, 1 a scan, write, undo or sample failed or was refused (message on "
+        "stderr), 2 usage error (also a stream option naming a stream that the counts leave "
+        "unavailable, found after the scan; nothing is written).");
 
     try {
         app.parse(argc, argv);
@@ -275,6 +305,16 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         for (const std::string& text : subtitlePurposes) {
             options.subtitlePurposes.push_back(
                 parsePurpose("--sub-purpose", text, 32, catalog::subtitlePurposes()));
+        }
+        for (const std::string& text : audioSamples) {
+            options.samples.push_back(parseSample("--audio-sample", text, SampleRequest::kAudio));
+        }
+        for (const std::string& text : subtitleSamples) {
+            options.samples.push_back(
+                parseSample("--subtitle-sample", text, SampleRequest::kSubtitle));
+        }
+        if (!(options.sampleStart >= 0)) {
+            throw UsageError("--sample-start: SECONDS must be a time from 0 on");
         }
         if (options.titleSet && (*options.titleSet < 1 || *options.titleSet > 99)) {
             throw UsageError("--title-set: N must be a title set number from 1 to 99");

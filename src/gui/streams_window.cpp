@@ -21,14 +21,15 @@
 #include "purpose_combo.h"
 #include "stream_order_cells.h"
 #include "stream_order_preview.h"
+#include "sample_controls.h"
 
 namespace gui {
 
 namespace {
 
-constexpr int kColumnWidths[TStreamsWindow::kColumns] = {30, 150, 170, 190, 62, 110, 50, 240};
-// The order columns and the probe's widen the window and its tables by this much.
-constexpr int kExtraWidth = 160 + 240;
+constexpr int kColumnWidths[TStreamsWindow::kColumns] = {30, 150, 170, 190, 62, 110, 50, 240, 70};
+// The order columns, the probe's and the listening one widen the window and its tables by this.
+constexpr int kExtraWidth = 160 + 240 + 70;
 constexpr int kRowHeight = 22;
 
 QString fromCore(const std::string& text) {
@@ -46,7 +47,8 @@ QTableWidget* streamTable(QWidget* parent, const char* name, int rows,
     table->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Формат"),
                                       QStringLiteral("Язык"), QStringLiteral("Назначение"),
                                       QStringLiteral("Доступна"), QStringLiteral("По умолчанию"),
-                                      QStringLiteral("Порядок"), QStringLiteral("В VOB")});
+                                      QStringLiteral("Порядок"), QStringLiteral("В VOB"),
+                                      QStringLiteral("Проба")});
     table->verticalHeader()->hide();
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(scaled(kRowHeight));
@@ -164,6 +166,7 @@ void TStreamsWindow::createControls() {
     Probe = new ProbePanel(state_, this);
     place(Probe, 10, 592, 620 + kExtraWidth, 92);
     CloseButton->setText(QStringLiteral("Закрыть"));
+    Samples = new SampleControls(this, state_, AudioTable, SubtitleTable, kListen);
 }
 
 TStreamsWindow::~TStreamsWindow() = default;
@@ -233,12 +236,18 @@ void TStreamsWindow::showEvent(QShowEvent* event) {
     mirrorState();
 }
 
+void TStreamsWindow::hideEvent(QHideEvent* event) {
+    Samples->stop();
+    QWidget::hideEvent(event);
+}
+
 void TStreamsWindow::mirrorState() {
     // Scans change the state many times over; a hidden window catches up when shown.
     if (!isVisible()) return;
     mirrorAudio();
     mirrorSubtitles();
     Probe->mirrorState();
+    Samples->mirror();
 }
 
 void TStreamsWindow::mirrorAudio() {

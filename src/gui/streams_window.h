@@ -12,6 +12,10 @@ class QSpinBox;
 class QTableWidget;
 
 namespace gui {
+class SampleControls;
+}
+
+namespace gui {
 
 class ProbePanel;
 class StreamOrderCells;
@@ -33,6 +37,7 @@ class TStreamsWindow : public QWidget {
         kDefault,
         kMove,
         kInVob,
+        kListen,
         kColumns
     };
 
@@ -53,6 +58,8 @@ class TStreamsWindow : public QWidget {
     QLabel* WriteNote;
     QPushButton* CloseButton;
     ProbePanel* Probe;  // "Проверить VOB" and what the VOBs hold
+    // Listening to the audio streams and looking at the subtitles' pictures.
+    SampleControls* Samples;
 
     // The lists of audio stream k (1 … 8) and subtitle stream k (1 … 32).
     QComboBox* audioLanguage(int k) const;
@@ -65,6 +72,7 @@ class TStreamsWindow : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void createControls();

@@ -1,8 +1,10 @@
 // Renders the README's pictures to PNG files in the folder given as the only argument: the
 // main window after a scan of a sample disc (main-window.png), the streams window after that
 // scan (streams-window.png) and the folder dialog, in a home folder of its own, opened at a DVD
-// folder (folder-dialog.png), and the streams window after "Проверить VOB" on the authored probe
-// disc (streams-window-probe.png). Run by the `screenshots` target.
+// folder (folder-dialog.png), the streams window after "Проверить VOB" on the authored probe
+// disc (streams-window-probe.png); and, given the disc of tones (tests/media/make_tone_discs.sh)
+// as a second argument, its subtitle shown over its video frame (subtitle-over-frame.png). Run
+// by the `screenshots` target.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +20,9 @@
 #include "Unit1.h"
 #include "folder_dialog.h"
 #include "probe_panel.h"
+#include "sample_controls.h"
 #include "streams_window.h"
+#include "subtitle_view.h"
 #include "support/sample_disc.h"
 #include "support/temp_folder.h"
 #include "support/temporary_home.h"
@@ -72,6 +76,19 @@ bool saveProbedStreams(const QString& file) {
     return save(*form.StreamsWindow, file);
 }
 
+// The streams window's "Показать" for subtitle 1 of `disc`, and the picture it shows.
+bool saveSubtitle(const std::string& disc, const QString& file) {
+    gui::TForm1 form;
+    form.show();
+    form.editor().scan([&] { return std::optional<std::string>(disc); });
+    form.StreamsButtonClick();
+    gui::SampleControls& samples = *form.StreamsWindow->Samples;
+    samples.showButton(1)->click();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    return samples.view()->isVisible() && save(*samples.view(), file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,5 +110,6 @@ int main(int argc, char** argv) {
     ok = save(*form.StreamsWindow, out + "/streams-window.png") && ok;
     ok = saveProbedStreams(out + "/streams-window-probe.png") && ok;
     ok = saveFolderDialog(QString::fromStdString(discInVideos), out + "/folder-dialog.png") && ok;
+    if (argc > 2) ok = saveSubtitle(argv[2], out + "/subtitle-over-frame.png") && ok;
     return ok ? 0 : 1;
 }

@@ -14,7 +14,8 @@ deb=$(ls "$work"/*.deb)
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/trovik ./usr/bin/trovik-cli ./usr/share/applications/trovik.desktop \
-    ./usr/share/icons/hicolor/scalable/apps/trovik.svg ./usr/share/man/man1/trovik-cli.1; do
+    ./usr/share/icons/hicolor/scalable/apps/trovik.svg ./usr/share/man/man1/trovik-cli.1 \
+    ./usr/libexec/trovik/trovik-sample ./usr/lib/trovik/libtrovik-decoding.so; do
     grep -qx "$file" <<<"$contents" || { echo "missing from the package: $file"; exit 1; }
 done
 

@@ -43,11 +43,19 @@ struct WriteTrace {
     std::map<std::string, int> counts;
 };
 
+// Each traced run keeps its undo records in a state folder made anew, so that every run makes
+// the same calls (the store's folders are made by the first write only).
+std::string freshState(const CliDisc& disc) {
+    const std::string state = disc.path() + ".state";
+    std::filesystem::remove_all(state);
+    return "XDG_STATE_HOME=" + state + " ";
+}
+
 WriteTrace traceWrite(const CliDisc& disc) {
     const std::string trace = disc.path() + ".trace";
-    const CommandResult run =
-        fixtures::runCommand("strace -f -qq -o " + trace + " -e trace=" + kSteps + ",fcntl " +
-                             TROVIK_CLI + " --json " + disc.path() + kEdit);
+    const CommandResult run = fixtures::runCommand(freshState(disc) + "strace -f -qq -o " + trace +
+                                                   " -e trace=" + kSteps + ",fcntl " + TROVIK_CLI +
+                                                   " --json " + disc.path() + kEdit);
     EXPECT_EQ(run.status, 0) << run.err;
     const fixtures::Bytes bytes = fixtures::readFile(trace);
     std::filesystem::remove(trace);
@@ -105,9 +113,9 @@ class WriteFaults : public ::testing::Test {
     // trovik-cli's write on a fresh disc, under strace with `injections`.
     CommandResult injected(const std::string& injections) {
         disc.reset();
-        return fixtures::runCommand("strace -f -qq -o /dev/null -e trace=" + kSteps + " " +
-                                    injections + " " + TROVIK_CLI + " --json " + disc.path() +
-                                    kEdit);
+        return fixtures::runCommand(
+            freshState(disc) + "strace -f -qq -o /dev/null -e trace=" + kSteps + " " + injections +
+            " " + TROVIK_CLI + " --json " + disc.path() + kEdit);
     }
     static std::string inject(const Step& step, const std::string& fault) {
         return "-e inject=" + step.name + ":" + fault + ":when=" + std::to_string(step.n);

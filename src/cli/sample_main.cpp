@@ -1,0 +1,40 @@
+// trovik-sample DISC TITLESET audio|subtitle K START FILE: the samples trovik-cli asks for,
+// decoded by libavcodec (which the static trovik-cli cannot link). Exit status 0 written,
+// 1 failed (the message on stderr), 2 misused.
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "ifo/error.h"
+#include "media/sample.h"
+
+int main(int argc, char** argv) {
+    if (argc != 7) {
+        std::cerr << "Usage: trovik-sample DISC TITLESET audio|subtitle K START FILE\n";
+        return 2;
+    }
+    const std::string kind = argv[3];
+    try {
+        const int titleSet = std::stoi(argv[2]);
+        const int k = std::stoi(argv[4]);
+        const double start = std::stod(argv[5]);
+        const media::LogLine log = [](const std::string& line) { std::cerr << line << '\n'; };
+        if (kind == "audio") {
+            media::writeAudioSample(argv[1], titleSet, k, start, argv[6], log);
+        } else if (kind == "subtitle") {
+            media::writeSubtitleSample(argv[1], titleSet, k, start, argv[6], log);
+        } else {
+            std::cerr << "trovik-sample: audio or subtitle, not " << kind << '\n';
+            return 2;
+        }
+    } catch (const ifo::Error& e) {
+        std::cerr << e.what();
+        if (!e.file().empty()) std::cerr << " (" << e.file() << ')';
+        std::cerr << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

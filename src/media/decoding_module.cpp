@@ -1,0 +1,64 @@
+// The decoding module (libtrovik-decoding.so) that the desktop program loads on first use.
+#include <exception>
+
+#include "media/decoding.h"
+#include "media/subpicture_decoder.h"
+#include "qt_sound_output.h"
+
+namespace media {
+
+namespace {
+
+class RunningPlayback : public PlaybackHandle {
+  public:
+    template <typename... Arguments>
+    explicit RunningPlayback(Arguments&&... arguments)
+        : playback_(std::forward<Arguments>(arguments)...) {}
+    void stop() override { playback_.stop(); }
+
+  private:
+    Playback playback_;
+};
+
+class ModuleDecoding : public Decoding {
+  public:
+    std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet, int k,
+                                         double startSeconds, PcmSink& sink, LogLine log,
+                                         std::function<void()> ended) override {
+        return std::make_unique<RunningPlayback>(disc, titleSet, k, startSeconds, sink,
+                                                 std::move(log), std::move(ended));
+    }
+
+    bool haveSoundOutput() override { return gui::haveQtSoundOutput(); }
+    std::unique_ptr<SoundOutput> soundOutput() override { return gui::qtSoundOutput(); }
+
+    std::optional<RgbaPicture> subtitleOverFrame(const std::string& disc, int titleSet, int k,
+                                                 double startSeconds, const LogLine& log) override {
+        try {
+            const TitleCells title(disc, titleSet);
+            const SubtitleScene scene = firstSubpicture(title, k, startSeconds, true, log);
+            RgbaPicture ground;
+            if (scene.frame) {
+                ground = *scene.frame;
+            } else {
+                const FrameSize size = title.frameSize();
+                ground = {size.width, size.height,
+                          std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
+                for (std::size_t i = 3; i < ground.pixels.size(); i += 4) ground.pixels[i] = 255;
+            }
+            return compose(scene.subpicture, ground.width, ground.height, &ground);
+        } catch (const std::exception& e) {
+            log(e.what());
+            return std::nullopt;
+        }
+    }
+};
+
+}  // namespace
+
+}  // namespace media
+
+extern "C" __attribute__((visibility("default"))) media::Decoding* trovikDecoding() {
+    static media::ModuleDecoding decoding;
+    return &decoding;
+}
