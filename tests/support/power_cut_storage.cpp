@@ -161,12 +161,14 @@ struct PowerCutStorage::Machine {
     }
 
     void collect(std::uint64_t folder, const std::string& path,
-                 std::map<std::string, ifo::Bytes>& into) const {
+                 std::map<std::string, ifo::Bytes>* files,
+                 std::vector<std::string>* folderPaths) const {
         for (const auto& [name, entry] : folders.at(folder).current) {
             if (entry.folder) {
-                collect(entry.id, child(path, name), into);
-            } else {
-                into[child(path, name)] = inodes.at(entry.id).current;
+                if (folderPaths) folderPaths->push_back(child(path, name));
+                collect(entry.id, child(path, name), files, folderPaths);
+            } else if (files) {
+                (*files)[child(path, name)] = inodes.at(entry.id).current;
             }
         }
     }
@@ -578,8 +580,14 @@ std::vector<std::string> PowerCutStorage::durableList(const std::string& path) c
 
 std::map<std::string, ifo::Bytes> PowerCutStorage::files() const {
     std::map<std::string, ifo::Bytes> files;
-    machine_->collect(kRoot, "/", files);
+    machine_->collect(kRoot, "/", &files, nullptr);
     return files;
+}
+
+std::vector<std::string> PowerCutStorage::folders() const {
+    std::vector<std::string> folders;
+    machine_->collect(kRoot, "/", nullptr, &folders);
+    return folders;
 }
 
 PowerCutStorage::Snapshot PowerCutStorage::snapshot() const {

@@ -66,8 +66,9 @@ class PowerCutStorage : public txn::Storage {
     // it if nothing unflushed survived. Nothing, or no names, when there is no such entry.
     std::optional<ifo::Bytes> durableBytes(const std::string& path) const;
     std::vector<std::string> durableList(const std::string& path) const;
-    // Every file a reader sees now, by path.
+    // Every file a reader sees now, by path, and every folder.
     std::map<std::string, ifo::Bytes> files() const;
+    std::vector<std::string> folders() const;
 
     // The whole machine, to run from the same state again.
     struct Snapshot;

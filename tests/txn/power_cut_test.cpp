@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -315,12 +316,15 @@ TEST_P(PowerCutTest, ARecoveryCutAtAnyCallIsFinishedByTheNextScan) {
     const std::uint64_t calls =
         callsOf(disk, c.start, [&] { runWrite(disk, c.layout, c.changes); });
     std::uint64_t interrupted = 0;
+    std::set<std::pair<std::map<std::string, ifo::Bytes>, std::vector<std::string>>> seen;
     for (std::uint64_t n = 1; n <= calls; ++n) {
         for (const RebootPolicy& first : fixtures::sweepPolicies()) {
             disk.restore(c.start);
             disk.cutAfter(n);
             runWrite(disk, c.layout, c.changes);
             disk.reboot(first);
+            // Many cuts leave the same disk; its recovery is swept once.
+            if (!seen.insert({disk.files(), disk.folders()}).second) continue;
             const PowerCutStorage::Snapshot cut = disk.snapshot();
             const std::uint64_t recoveryCalls =
                 callsOf(disk, cut, [&] { recover(disk, c.layout); });
