@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/cli_disc.h"
 #include "editing/write.h"
+#include "support/cli_disc.h"
 #include "txn/write_session.h"
 
 namespace {
