@@ -2,11 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "support/disc_builder.h"
+#include "editing/disc_place.h"
 #include "editing/editor.h"
 #include "editing/write.h"
 #include "ifo/layout.h"
+#include "support/disc_builder.h"
 #include "support/temp_folder.h"
+#include "txn/transaction.h"
 
 namespace {
 
@@ -47,9 +49,10 @@ void writeTwoOfThreeStreams(benchmark::State& state) {
 }
 BENCHMARK(writeTwoOfThreeStreams)->Unit(benchmark::kMicrosecond);
 
-// The write's own steps on files opened and locked once: its patches planned, then either
-// written and flushed bare or applied through the journal (journal written and flushed, the
-// folder flushed, patches, files flushed, journal removed). The same bytes every time.
+// The write's own steps on the disc opened and locked once: its changes planned once, then
+// written and flushed, and written back and flushed, either bare or through the journal
+// (journal written and flushed, the folder flushed, changes, files flushed, journal removed,
+// the folder flushed). The same bytes every time.
 class WriteSteps : public benchmark::Fixture {
   public:
     void SetUp(benchmark::State&) override {
@@ -59,49 +62,66 @@ class WriteSteps : public benchmark::Fixture {
         editor_.state().selectCode(2, "ru");
         const editing::ScannedDisc& disc = *editor_.state().disc();
         const editing::ScannedTitleSet& set = *disc.titleSet(editor_.state().titleSet());
-        source_ = ifo::DiscSource::folder(folder_.path());
-        lock_.emplace(txn::DiscLock::take(source_));
-        session_.emplace(txn::WriteSession::open(
-            source_,
-            {set.ifo.name, ifo::backupName(ifo::titleSetIfoName(set.number)), disc.vmg.name,
-             ifo::kVmgBup},
-            *lock_));
+        const ifo::DiscSource source = ifo::DiscSource::folder(folder_.path());
+        session_.emplace(
+            txn::Session::open(txn::posixStorage(), editing::placeOf(source), nullptr));
+        editing::WriteInput input;
+        for (const std::string& name : {set.ifo.name, ifo::backupName(set.ifo.name), disc.vmg.name,
+                                        std::string(ifo::kVmgBup)}) {
+            members_.push_back(editing::memberOf(source, name));
+            contents_.push_back(session_->read(members_.back()));
+        }
+        for (std::size_t f = 0; f < editing::kWriteFiles; ++f) {
+            input.contents[f] = &contents_[f];
+            input.paths[f] = members_[f].name;
+        }
+        forth_ = txn::changesOf(editing::planWrite(editor_.state(), input),
+                                [&](std::size_t m, std::uint64_t at, std::size_t count) {
+                                    const auto from = contents_[m].begin() + static_cast<long>(at);
+                                    return ifo::Bytes(from, from + static_cast<long>(count));
+                                });
+        for (const txn::Change& change : forth_)
+            back_.push_back({change.member, change.position, change.after, change.before});
+        for (const txn::Member& member : members_)
+            files_.push_back(folder()->open(member.container));
     }
     void TearDown(benchmark::State&) override {
+        files_.clear();
         session_.reset();
-        lock_.reset();
     }
 
   protected:
-    std::vector<txn::Patch> plan() {
-        editing::WriteInput input;
-        for (std::size_t f = 0; f < editing::kWriteFiles; ++f) {
-            input.contents[f] = &session_->contents(f);
-            input.paths[f] = session_->file(f).path();
+    std::unique_ptr<txn::Folder> folder() { return txn::posixStorage().folder(folder_.path()); }
+
+    void bare(const std::vector<txn::Change>& changes) {
+        for (const txn::Change& change : changes) {
+            files_[change.member]->write(change.position, change.after.data(), change.after.size());
         }
-        return editing::planWrite(editor_.state(), input);
+        for (const auto& file : files_) file->flush();
     }
 
     fixtures::TempFolder folder_;
     editing::Editor editor_{[](const std::string&) {}};
-    ifo::DiscSource source_;
-    std::optional<txn::DiscLock> lock_;
-    std::optional<txn::WriteSession> session_;
+    std::optional<txn::Session> session_;
+    std::vector<txn::Member> members_;
+    std::vector<ifo::Bytes> contents_;
+    std::vector<txn::Change> forth_, back_;
+    std::vector<std::unique_ptr<txn::StoredFile>> files_;
 };
 
 BENCHMARK_DEFINE_F(WriteSteps, bareWrite)(benchmark::State& state) {
     for (auto _ : state) {
-        for (const txn::Patch& patch : plan()) {
-            session_->file(patch.file)
-                .write(patch.position, patch.bytes.data(), patch.bytes.size());
-        }
-        for (std::size_t f = 0; f < session_->count(); ++f) session_->file(f).flush();
+        bare(forth_);
+        bare(back_);
     }
 }
 BENCHMARK_REGISTER_F(WriteSteps, bareWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_DEFINE_F(WriteSteps, journaledWrite)(benchmark::State& state) {
-    for (auto _ : state) session_->apply(plan(), source_.journalPath());
+    for (auto _ : state) {
+        session_->commit(members_, forth_, nullptr, folder_.path());
+        session_->commit(members_, back_, nullptr, folder_.path());
+    }
 }
 BENCHMARK_REGISTER_F(WriteSteps, journaledWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

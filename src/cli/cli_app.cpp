@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "catalog/languages.h"
+#include "catalog/purposes.h"
 #include "cli/report.h"
 #include "editing/editor.h"
 #include "editing/error_text.h"
-#include "catalog/languages.h"
-#include "catalog/purposes.h"
 #include "ifo/error.h"
 
 namespace cli {
@@ -120,8 +120,7 @@ Outcome runEdits(editing::Editor& editor, const Options& options) {
             outcome.written = true;
         }
         if (options.undo) {
-            editor.undo();
-            outcome.undone = true;
+            outcome.undone = editor.undo();
         }
     } catch (const ifo::Error& e) {
         outcome.error = editing::errorBoxText(e.what());

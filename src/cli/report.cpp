@@ -79,6 +79,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
     }
     const json report = {
         {"log", state.log()},
+        {"warnings", state.warnings()},
         {"movieIfoFile", state.movieIfoFile()},
         {"titleSets", titleSets(state)},
         {"titleSet", state.titleSet() ? json(state.titleSet()) : json(nullptr)},

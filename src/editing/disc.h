@@ -28,11 +28,21 @@ struct ScannedFile {
     ifo::Bytes bytes;
 };
 
+// An information file's backup as the scan found it. Readers fall back to it when the file
+// itself is damaged, so it is read whole and checked like the file.
+struct ScannedBackup {
+    std::optional<ScannedFile> file;  // nothing when the disc has no backup at all
+    std::string fault;                // why it cannot be written; empty when sound
+    std::string path;                 // as messages name it
+};
+
 struct ScannedTitleSet {
     int number = 0;
     ScannedFile ifo;
-    // The backup is not read, only identified, once the title set is loaded into the lists.
-    std::optional<ifo::FileIdentity> backup;
+    ScannedBackup backup;
+    // Why the information file cannot be read; the title set was then read from its backup.
+    std::string damage;
+    const ifo::Bytes& readBytes() const { return damage.empty() ? ifo.bytes : backup.file->bytes; }
     PlayTime longest;               // its longest title
     std::uint32_t longestRank = 0;  // hhmmss as a decimal number, for comparing
     int declaredAudio = 0;          // the 16-bit count
@@ -42,7 +52,11 @@ struct ScannedTitleSet {
 struct ScannedDisc {
     ifo::DiscSource source;
     ScannedFile vmg;
-    std::optional<ifo::FileIdentity> vmgBackup;
+    ScannedBackup vmgBackup;
+    std::string vmgDamage;  // as a title set's damage
+    const ifo::Bytes& vmgBytes() const {
+        return vmgDamage.empty() ? vmg.bytes : vmgBackup.file->bytes;
+    }
     std::vector<ScannedTitleSet> titleSets;  // 1 … T, in order
     int movie = 0;                           // the title set with the longest time; 0 if none
 

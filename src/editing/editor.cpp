@@ -17,11 +17,18 @@ void Editor::selectTitleSet(int number) { loadTitleSet(state_, number); }
 
 void Editor::write() { writeChanges(state_); }
 
-void Editor::undo() {
-    undoLastWrite(state_);
+bool Editor::undo() {
+    const UndoResult result = undoLastWrite(state_);
     const std::string folder = state_.disc()->source.path();
-    scanDisc(state_, [&] { return std::optional<std::string>(folder); });
-    state_.appendLog(kUndone);
+    // The undo is settled: a failing scan after it is a warning, never its failure.
+    try {
+        scanDisc(state_, [&] { return std::optional<std::string>(folder); });
+    } catch (const std::exception& e) {
+        state_.appendWarning(kRescanFailed + e.what());
+    }
+    for (const std::string& warning : result.warnings) state_.appendWarning(warning);
+    state_.appendLog(result.undone ? kUndone : kAlreadyUndone);
+    return result.undone;
 }
 
 }  // namespace editing

@@ -6,6 +6,10 @@
 
 namespace editing {
 
+// Followed by the cause.
+inline const std::string kRescanFailed =
+    "Запись отменена, но повторное сканирование диска не удалось: ";
+
 // The editor state with its actions bound the way the main window binds them: the count
 // rule runs on every change of the count field, its message going to `showMessage`.
 class Editor {
@@ -21,8 +25,9 @@ class Editor {
     // Loads another title set of the scanned disc in place of the movie.
     void selectTitleSet(int number);
     void write();
-    // Undoes the last write on the scanned disc, then scans the disc again.
-    void undo();
+    // Undoes the last write on the scanned disc, then scans the disc again. False when that
+    // write was found undone already (its record is dropped, nothing else changed).
+    bool undo();
 
   private:
     EditorState state_;

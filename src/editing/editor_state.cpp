@@ -71,6 +71,16 @@ void EditorState::appendLog(const std::string& line) {
     changed();
 }
 
+void EditorState::appendWarning(const std::string& line) {
+    warnings_.push_back(line);
+    appendLog(line);
+}
+
+void EditorState::clearWarnings() {
+    warnings_.clear();
+    changed();
+}
+
 void EditorState::setMovieIfoFile(const std::string& name) { update(movieIfoFile_, name); }
 
 void EditorState::setCurrentFolder(const std::string& folder) { update(currentFolder_, folder); }

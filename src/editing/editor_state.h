@@ -64,6 +64,11 @@ class EditorState {
     void clearLog();
     void appendLog(const std::string& line);
 
+    // What went wrong without failing the action: each is a log line too.
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    void appendWarning(const std::string& line);
+    void clearWarnings();
+
     const std::string& movieIfoFile() const { return movieIfoFile_; }
     void setMovieIfoFile(const std::string& name);
 
@@ -103,6 +108,7 @@ class EditorState {
     std::string countText_;
     std::string subtitleCountText_;
     std::vector<std::string> log_{""};
+    std::vector<std::string> warnings_;
     std::string movieIfoFile_;
     std::string currentFolder_;
     std::shared_ptr<const ScannedDisc> disc_;

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "catalog/conversions.h"
+#include "editing/disc_place.h"
 #include "ifo/byte_file.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/error.h"
@@ -13,8 +14,7 @@
 #include "ifo/io_error.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
-#include "txn/journal.h"
-#include "txn/recovery.h"
+#include "txn/transaction.h"
 
 namespace editing {
 
@@ -59,10 +59,72 @@ std::string imageFilesRead(const ScannedDisc& disc) {
     return line;
 }
 
+// Puts back what an interrupted write replaced, before anything is read.
+void recoverBeforeScan(EditorState& state, const ifo::DiscSource& source) {
+    txn::UndoStore store;
+    if (txn::recoverInterruptedWrite(txn::posixStorage(), placeOf(source), &store))
+        state.appendLog(txn::kInterruptedWriteUndone);
+}
+
+// What the scan and the write rely on in a title set's information file: its identifier and
+// its chains' table.
+void checkTitleSet(const ifo::CheckedBytes& vts) {
+    ifo::checkIdentifier(vts, ifo::kVtsIdentifier);
+    ifo::programChains(vts);
+}
+
+void checkVmg(const ifo::CheckedBytes& vmg) {
+    ifo::checkIdentifier(vmg, ifo::kVmgIdentifier);
+    vmg.u16(ifo::kVmgTitleSetCount);
+}
+
+// The backup of `name`, read whole and checked as `check` checks the file itself.
+template <typename Check>
+ScannedBackup readBackup(EditorState& state, const ifo::DiscSource& source, const std::string& name,
+                         Check check) {
+    ScannedBackup backup;
+    const std::string backupName = ifo::backupName(name);
+    backup.path =
+        source.displayPath(source.spellings(backupName).empty() ? ifo::upperCaseName(backupName)
+                                                                : source.find(backupName).name);
+    if (source.spellings(backupName).empty()) {
+        state.appendLog(kBackupAbsent + ifo::upperCaseName(backupName));
+        return backup;
+    }
+    try {
+        backup.file = readWhole(source, backupName);
+        check(ifo::CheckedBytes(backup.file->bytes, backup.path));
+    } catch (const catalog::ConversionError&) {
+        throw;
+    } catch (const ifo::Error& e) {
+        backup.fault = e.what();
+    }
+    return backup;
+}
+
+// Reads the file's tables from its backup when the file itself is damaged, as players do;
+// the damage is kept so that the write refuses.
+template <typename Check>
+std::string damageOf(EditorState& state, const ScannedFile& file, const ScannedBackup& backup,
+                     const std::string& path, Check check) {
+    try {
+        check(ifo::CheckedBytes(file.bytes, path));
+        return {};
+    } catch (const catalog::ConversionError&) {
+        throw;
+    } catch (const ifo::Error& e) {
+        if (!backup.file || !backup.fault.empty()) throw;
+        const std::string shown = path.substr(path.find_last_of('/') + 1);
+        state.appendLog(shown + kReadFromBackup +
+                        backup.path.substr(backup.path.find_last_of('/') + 1));
+        return e.what();
+    }
+}
+
 // The title set's longest title, logged as "Длительность VTS set NN = HH ч, MM м".
 void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& path) {
-    const ifo::CheckedBytes vts(set.ifo.bytes, path);
-    ifo::checkIdentifier(vts, ifo::kVtsIdentifier);
+    const ifo::CheckedBytes vts(set.readBytes(), path);
+    checkTitleSet(vts);
     set.declaredAudio = vts.u16(ifo::kVtsAudioCount);
     for (const ifo::ProgramChain& chain : ifo::programChains(vts)) {
         if (!chain.entry) continue;
@@ -135,16 +197,7 @@ void loadTitleSet(EditorState& state, int number) {
     const std::shared_ptr<const ScannedDisc> disc = state.disc();
     const ScannedTitleSet* set = disc ? disc->titleSet(number) : nullptr;
     if (!set) throw ifo::Error(kNoSuchTitleSet + std::to_string(number));
-    const ifo::CheckedBytes vts(set->ifo.bytes, disc->source.displayPath(set->ifo.name));
-    // A backup is identified when its title set is first loaded, not for every title set.
-    if (!set->backup) {
-        auto identified = std::make_shared<ScannedDisc>(*disc);
-        for (ScannedTitleSet& s : identified->titleSets) {
-            if (s.number == number)
-                s.backup = disc->source.identity(ifo::backupName(ifo::titleSetIfoName(number)));
-        }
-        state.setDisc(std::move(identified));
-    }
+    const ifo::CheckedBytes vts(set->readBytes(), disc->source.displayPath(set->ifo.name));
 
     state.resetLists();
     state.setMovieIfoFile(ifo::titleSetIfoName(number));
@@ -187,6 +240,7 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     state.setDisc(nullptr);
     state.setTitleSet(0);
     state.clearLog();
+    state.clearWarnings();
     state.appendLog("Стартую...");
     state.appendLog("Полный путь к выбранной папке:");
 
@@ -199,13 +253,13 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     }
     state.appendLog(disc->source.path());
     state.setCurrentFolder(disc->source.path());
-    if (txn::recoverInterruptedWrite(disc->source)) state.appendLog(txn::kInterruptedWriteUndone);
+    recoverBeforeScan(state, disc->source);
 
     disc->vmg = readFirst(disc->source, ifo::kVmgIfo);
-    disc->vmgBackup = disc->source.identity(ifo::kVmgBup);
     const std::string vmgPath = disc->source.displayPath(disc->vmg.name);
-    const ifo::CheckedBytes vmg(disc->vmg.bytes, vmgPath);
-    ifo::checkIdentifier(vmg, ifo::kVmgIdentifier);
+    disc->vmgBackup = readBackup(state, disc->source, ifo::kVmgIfo, checkVmg);
+    disc->vmgDamage = damageOf(state, disc->vmg, disc->vmgBackup, vmgPath, checkVmg);
+    const ifo::CheckedBytes vmg(disc->vmgBytes(), vmgPath);
     const int titleSets = vmg.u16(ifo::kVmgTitleSetCount);
     // The wording as designed: "сетов" whatever the number.
     state.appendLog("Найдено " + std::to_string(titleSets) + " VTS сетов в этом DVD");
@@ -215,7 +269,10 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
         ScannedTitleSet set;
         set.number = n;
         set.ifo = readWhole(disc->source, ifo::titleSetIfoName(n));
-        timeTitleSet(state, set, disc->source.displayPath(set.ifo.name));
+        const std::string path = disc->source.displayPath(set.ifo.name);
+        set.backup = readBackup(state, disc->source, ifo::titleSetIfoName(n), checkTitleSet);
+        set.damage = damageOf(state, set.ifo, set.backup, path, checkTitleSet);
+        timeTitleSet(state, set, path);
         disc->titleSets.push_back(std::move(set));
     }
     if (disc->source.isImage()) state.appendLog(imageFilesRead(*disc));
@@ -238,8 +295,6 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     state.appendLog("VTS сет с фильмом: " + movie.substr(4, 2));
 
     const int number = disc->movie;
-    // Identified before the disc is shared, so that loading the movie copies none of its bytes.
-    longest->backup = disc->source.identity(ifo::backupName(movie));
     state.setDisc(std::move(disc));
     loadTitleSet(state, number);
     state.setScanComplete(true);

@@ -21,6 +21,11 @@ inline const std::string kCopyReadOnlyImage =
     "доступную для записи, и укажите копию";
 // Followed by the image's files that the scan read.
 inline const std::string kImageFilesRead = "Образ диска: прочитаны ";
+// Followed by the backup's name.
+inline const std::string kBackupAbsent =
+    "Резервной копии нет, запись изменит только основной файл: ";
+// Between the damaged file's name and its backup's.
+inline const std::string kReadFromBackup = " повреждён; прочитана его резервная копия ";
 inline const std::string kNoSuchTitleSet = "На диске нет VTS сета с номером ";
 
 // Finds the movie title set of the folder or image that `askFolder` chooses and loads its streams

@@ -1,67 +1,84 @@
 #include "editing/undo.h"
 
+#include "editing/disc_place.h"
 #include "editing/write.h"
 #include "txn/record_codec.h"
-#include "txn/recovery.h"
 #include "txn/refusal.h"
+#include "txn/transaction.h"
 #include "txn/undo_store.h"
 
 namespace editing {
 
 namespace {
 
-// Whether every file of the session holds what `hash` of its record says.
-template <typename Hash>
-bool filesHold(txn::WriteSession& session, const txn::UndoRecord& record, Hash hash,
-               std::size_t* firstOther = nullptr) {
-    for (std::size_t f = 0; f < session.count(); ++f) {
-        const ifo::Bytes& bytes = session.contents(f);
-        if (!session.file(f).identity().sameFile(record.files[f].identity) ||
-            txn::fnv1a(bytes.data(), bytes.size()) != hash(record.files[f])) {
-            if (firstOther) *firstOther = f;
-            return false;
-        }
+enum class Held { kAfter, kBefore, kNeither };
+
+// Which state of the record the member's bytes hold.
+Held heldBy(txn::Session& session, const txn::UndoRecord& record, std::size_t m) {
+    const txn::UndoRecord::File& file = record.files[m];
+    if (file.hashed) {
+        const ifo::Bytes bytes = session.read(file.member);
+        const std::uint64_t hash = txn::fnv1a(bytes.data(), bytes.size());
+        if (hash == file.afterHash) return Held::kAfter;
+        return hash == file.beforeHash ? Held::kBefore : Held::kNeither;
     }
-    return true;
+    bool after = true, before = true;
+    for (const txn::Change& change : record.changes) {
+        if (change.member != m) continue;
+        const ifo::Bytes now = session.read(file.member, change.position, change.after.size());
+        after &= now == change.after;
+        before &= now == change.before;
+    }
+    return after ? Held::kAfter : before ? Held::kBefore : Held::kNeither;
 }
 
 }  // namespace
 
-void undoLastWrite(const EditorState& state) {
+UndoResult undoLastWrite(const EditorState& state) {
     if (!state.disc()) throw txn::WriteRefused(kRefuseNoMovie);
     const ifo::DiscSource source = ifo::DiscSource::open(state.disc()->source.path());
-    const txn::UndoStore store;
-    const txn::DiscLock lock = txn::DiscLock::take(source);
-    txn::recoverInterruptedWrite(source, &lock);
-    for (;;) {
-        const auto found = store.last(txn::UndoStore::canonicalFolder(source.path()));
-        if (!found) throw txn::WriteRefused(kNothingToUndo, source.path());
-        const txn::UndoRecord& record = found->second;
-        std::vector<std::string> names;
-        for (const txn::UndoRecord::File& file : record.files) names.push_back(file.name);
-        txn::WriteSession session = txn::WriteSession::open(source, names, lock);
-        std::size_t changed = 0;
-        if (!filesHold(
-                session, record, [](const auto& f) { return f.contentHash; }, &changed)) {
-            // An undo whose record outlived it (its removal failed or was interrupted) is done.
-            if (filesHold(session, record, [](const auto& f) { return f.beforeHash; })) {
-                store.remove(found->first);
-                continue;
-            }
-            throw txn::WriteRefused(kUndoRefused, session.file(changed).path());
-        }
-        std::vector<txn::Patch> patches;
-        for (auto change = record.changes.rbegin(); change != record.changes.rend(); ++change) {
-            patches.push_back({change->file, change->position, change->before});
-        }
-        session.apply(patches, source.journalPath());
-        try {
-            store.remove(found->first);
-        } catch (const ifo::Error&) {
-            // The files are restored; the next undo sees that and passes the record by.
-        }
-        return;
+    const std::string disc = txn::UndoStore::canonicalDisc(source.path());
+    txn::UndoStore store;
+    txn::Session session = txn::Session::open(txn::posixStorage(), placeOf(source), &store);
+    const auto found = store.last(disc);
+    if (!found) throw txn::WriteRefused(kNothingToUndo, source.path());
+    txn::UndoRecord record = found->second;
+    // The image as it is called now.
+    if (source.isImage()) {
+        for (txn::UndoRecord::File& file : record.files)
+            file.member.container = placeOf(source).lockFile;
     }
+
+    std::vector<txn::Member> members;
+    bool allAfter = true, allBefore = true;
+    for (std::size_t m = 0; m < record.files.size(); ++m) {
+        members.push_back(record.files[m].member);
+        const Held held = heldBy(session, record, m);
+        if (held == Held::kNeither) {
+            throw txn::WriteRefused(kUndoRefused, source.displayPath(members[m].name));
+        }
+        allAfter &= held == Held::kAfter;
+        allBefore &= held == Held::kBefore;
+    }
+    UndoResult result;
+    if (!allAfter) {
+        if (!allBefore) throw txn::WriteRefused(kUndoRefused, source.path());
+        // An undo cut off after its commit: done, only its record was left.
+        store.remove(found->first);
+        return result;
+    }
+    std::vector<txn::Change> back;
+    for (const txn::Change& change : record.changes)
+        back.push_back({change.member, change.position, change.after, change.before});
+    const txn::Committed committed = session.commit(members, back, nullptr, disc);
+    result.undone = true;
+    result.warnings = committed.warnings;
+    try {
+        store.remove(found->first);
+    } catch (const ifo::Error& e) {
+        result.warnings.push_back(kRecordNotDropped + e.what());
+    }
+    return result;
 }
 
 }  // namespace editing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "editing/editor_state.h"
 
@@ -10,10 +11,22 @@ inline const std::string kNothingToUndo = "Для этого диска нет �
 inline const std::string kUndoRefused =
     "Файлы диска изменились после этой записи, поэтому отменить её нельзя. Файлы не изменены";
 inline const std::string kUndone = "Последняя запись отменена: файлы диска восстановлены";
+inline const std::string kAlreadyUndone =
+    "Последняя запись уже отменена: файлы диска такие, какими были до неё. Её сведения удалены, "
+    "больше ничего не изменено";
+// Followed by the cause.
+inline const std::string kRecordNotDropped =
+    "Запись отменена, но её сведения удалить не удалось; следующая отмена это увидит: ";
 
-// Restores the files of the scanned disc as they were before the last write on it that is not
-// undone yet, through the journal. Refused, writing nothing, when the files no longer hold
-// what that write left. The state's scan is stale afterwards.
-void undoLastWrite(const EditorState& state);
+struct UndoResult {
+    bool undone = false;  // false: the record was found already undone and dropped
+    std::vector<std::string> warnings;
+};
+
+// Restores the files of the scanned disc as they were before the last write on it, through the
+// journal: exactly one write. A record whose files already hold its before-state is dropped
+// and nothing else is touched. Refused, writing nothing, when the files hold neither state.
+// The state's scan is stale afterwards.
+UndoResult undoLastWrite(const EditorState& state);
 
 }  // namespace editing

@@ -5,10 +5,11 @@
 #include <utility>
 
 #include "catalog/conversions.h"
+#include "editing/disc_place.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
-#include "txn/recovery.h"
+#include "txn/transaction.h"
 #include "txn/undo_store.h"
 
 namespace editing {
@@ -97,16 +98,15 @@ void putStreams(Recorder& out, WriteFile which, const StreamTable& table, const 
 
 // Players take the streams that a program chain may play from its stream control tables,
 // not from the counts alone: the entries of removed streams are cleared in every chain.
-void clearRemovedControls(Recorder& out, const std::vector<ifo::ProgramChain>& chains, int audio,
+void clearRemovedControls(Recorder& out, WriteFile which,
+                          const std::vector<ifo::ProgramChain>& chains, int audio,
                           std::optional<int> subtitles) {
     for (const ifo::ProgramChain& chain : chains) {
-        for (const WriteFile which : {kTitleSet, kTitleSetBackup}) {
-            out.zero(which, ifo::chainAudioControl(chain.position, audio + 1),
-                     chain.position + ifo::kChainAudioControlEnd);
-            if (subtitles) {
-                out.zero(which, ifo::chainSubpictureControl(chain.position, *subtitles + 1),
-                         chain.position + ifo::kChainSubpictureControlEnd);
-            }
+        out.zero(which, ifo::chainAudioControl(chain.position, audio + 1),
+                 chain.position + ifo::kChainAudioControlEnd);
+        if (subtitles) {
+            out.zero(which, ifo::chainSubpictureControl(chain.position, *subtitles + 1),
+                     chain.position + ifo::kChainSubpictureControlEnd);
         }
     }
 }
@@ -163,25 +163,31 @@ int checkedStreamCount(const EditorState& state) {
 std::vector<txn::Patch> planWrite(const EditorState& state, const WriteInput& input) {
     const int count = checkedStreamCount(state);
     Recorder out(input);
-    const ifo::CheckedBytes vts = out.file(kTitleSet);
-    const std::vector<ifo::ProgramChain> chains = ifo::programChains(vts);
-    const std::optional<int> subtitles = subtitleCount(state, vts.u16(ifo::kVtsSubpictureCount),
-                                                       availableStreams(state.subtitles()));
-    const std::uint64_t record = ifo::attributeRecord(out.file(kVmg), state.titleSet());
-    // A short record holds fewer subpicture entries; the bytes past it are the next record's.
-    const std::uint64_t recordEnd =
-        record + std::uint64_t{out.file(kVmg).u32(ifo::recordLastByte(record))} + 1;
-
+    const std::optional<int> subtitles =
+        subtitleCount(state, out.file(kTitleSet).u16(ifo::kVtsSubpictureCount),
+                      availableStreams(state.subtitles()));
     const auto inTitleSet = [](std::uint64_t p) { return p; };
-    const auto inRecord = [record](std::uint64_t p) { return ifo::recordMirror(record, p); };
+    // Each file from its own tables: a backup may lay its chains out otherwise.
     for (const WriteFile which : {kTitleSet, kTitleSetBackup}) {
+        if (!input.contents[which]) continue;
+        const ifo::CheckedBytes vts = out.file(which);
+        ifo::checkIdentifier(vts, ifo::kVtsIdentifier);
+        const std::vector<ifo::ProgramChain> chains = ifo::programChains(vts);
         putStreams(out, which, kAudio, state.lists(), count, inTitleSet, kNoLimit);
         if (subtitles)
             putStreams(out, which, kSubpictures, state.subtitles(), *subtitles, inTitleSet,
                        kNoLimit);
+        clearRemovedControls(out, which, chains, count, subtitles);
     }
-    clearRemovedControls(out, chains, count, subtitles);
     for (const WriteFile which : {kVmg, kVmgBackup}) {
+        if (!input.contents[which]) continue;
+        const ifo::CheckedBytes vmg = out.file(which);
+        ifo::checkIdentifier(vmg, ifo::kVmgIdentifier);
+        const std::uint64_t record = ifo::attributeRecord(vmg, state.titleSet());
+        // A short record holds fewer subpicture entries; the bytes past it are the next record's.
+        const std::uint64_t recordEnd =
+            record + std::uint64_t{vmg.u32(ifo::recordLastByte(record))} + 1;
+        const auto inRecord = [record](std::uint64_t p) { return ifo::recordMirror(record, p); };
         putStreams(out, which, kAudio, state.lists(), count, inRecord, recordEnd);
         if (subtitles)
             putStreams(out, which, kSubpictures, state.subtitles(), *subtitles, inRecord,
@@ -192,13 +198,19 @@ std::vector<txn::Patch> planWrite(const EditorState& state, const WriteInput& in
 
 namespace {
 
-// A write into an image changes the image's time, and with it the identity of every file in
-// it; the other title sets' files are still as the scan read them (the session found the
-// image unchanged before writing).
-void followImageWrite(ifo::FileIdentity& identity, const ifo::FileIdentity& written) {
-    if (!identity.sameFile(written)) return;
-    identity.size = written.size;
-    identity.modifiedNs = written.modifiedNs;
+// Refuses a file the scan could not read, or whose backup it found unsound.
+void checkReadable(const std::string& damage, const ScannedBackup& backup,
+                   const std::string& path) {
+    if (!damage.empty()) {
+        throw txn::WriteRefused(
+            kRefuseDamaged + backup.path.substr(backup.path.find_last_of('/') + 1), path);
+    }
+    if (!backup.fault.empty()) throw txn::WriteRefused(kRefuseBackup + backup.fault, backup.path);
+}
+
+ifo::Bytes slice(const ifo::Bytes& bytes, std::uint64_t position, std::size_t count) {
+    const auto from = bytes.begin() + static_cast<long>(position);
+    return ifo::Bytes(from, from + static_cast<long>(count));
 }
 
 }  // namespace
@@ -208,60 +220,64 @@ void writeChanges(EditorState& state) {
     const ScannedDisc& scanned = *state.disc();
     const ScannedTitleSet& set = *scanned.titleSet(state.titleSet());
     const ifo::DiscSource source = ifo::DiscSource::open(scanned.source.path());
+    checkReadable(set.damage, set.backup, source.displayPath(set.ifo.name));
+    checkReadable(scanned.vmgDamage, scanned.vmgBackup, source.displayPath(scanned.vmg.name));
 
-    const txn::DiscLock lock = txn::DiscLock::take(source);
-    txn::recoverInterruptedWrite(source, &lock);
-    const std::vector<std::string> names = {set.ifo.name,
-                                            ifo::backupName(ifo::titleSetIfoName(set.number)),
-                                            scanned.vmg.name, ifo::kVmgBup};
-    txn::WriteSession session = txn::WriteSession::open(source, names, lock);
+    txn::UndoStore store;
+    txn::Session session = txn::Session::open(txn::posixStorage(), placeOf(source), &store);
+    if (session.recovered()) state.appendLog(txn::kInterruptedWriteUndone);
 
-    // The files must be the ones the scan read, as it read them.
-    const std::array<std::optional<ifo::FileIdentity>, kWriteFiles> scannedIdentities = {
-        set.ifo.identity, set.backup, scanned.vmg.identity, scanned.vmgBackup};
-    for (std::size_t f = 0; f < kWriteFiles; ++f) {
-        if (scannedIdentities[f] != session.file(f).identity()) {
-            throw txn::WriteRefused(kRefuseStale, session.file(f).path());
-        }
-    }
-    if (session.contents(kTitleSet) != set.ifo.bytes) {
-        throw txn::WriteRefused(kRefuseStale, session.file(kTitleSet).path());
-    }
-    if (session.contents(kVmg) != scanned.vmg.bytes) {
-        throw txn::WriteRefused(kRefuseStale, session.file(kVmg).path());
-    }
-
+    // The files the scan read, and what it read of each; a backup the disc lacks is not made.
+    const std::array<const ScannedFile*, kWriteFiles> read = {
+        &set.ifo, set.backup.file ? &*set.backup.file : nullptr, &scanned.vmg,
+        scanned.vmgBackup.file ? &*scanned.vmgBackup.file : nullptr};
+    std::vector<txn::Member> members;
+    std::array<std::size_t, kWriteFiles> memberOfFile{};
+    std::array<ifo::Bytes, kWriteFiles> contents;
     WriteInput input;
     for (std::size_t f = 0; f < kWriteFiles; ++f) {
-        input.contents[f] = &session.contents(f);
-        input.paths[f] = session.file(f).path();
+        if (!read[f]) continue;
+        const txn::Member member = memberOf(source, read[f]->name);
+        contents[f] = session.read(member);
+        // Every file must hold exactly what the scan read.
+        if (contents[f] != read[f]->bytes) {
+            throw txn::WriteRefused(txn::kRefuseStale, source.displayPath(member.name));
+        }
+        memberOfFile[f] = members.size();
+        members.push_back(member);
+        input.contents[f] = &contents[f];
+        input.paths[f] = source.displayPath(member.name);
     }
-    const std::vector<txn::Patch> patches = planWrite(state, input);
-    const std::vector<txn::Journal::Patch> replaced = session.apply(patches, source.journalPath());
+
+    std::vector<txn::Patch> patches = planWrite(state, input);
+    for (txn::Patch& patch : patches) patch.member = memberOfFile[patch.member];
+    std::array<std::size_t, kWriteFiles> fileOfMember{};
+    for (std::size_t f = 0; f < kWriteFiles; ++f) {
+        if (read[f]) fileOfMember[memberOfFile[f]] = f;
+    }
+    const std::vector<txn::Change> changes =
+        txn::changesOf(patches, [&](std::size_t member, std::uint64_t position, std::size_t count) {
+            return slice(contents[fileOfMember[member]], position, count);
+        });
+    const txn::Committed committed =
+        session.commit(members, changes, &store, txn::UndoStore::canonicalDisc(source.path()));
 
     // The disc as written, so that a second write in the same window is not taken for a stale one.
     auto written = std::make_shared<ScannedDisc>(scanned);
-    const ifo::FileIdentity image = session.file(kTitleSet).identity();
+    for (const txn::Change& change : changes) {
+        ifo::Bytes& bytes = contents[fileOfMember[change.member]];
+        std::copy(change.after.begin(), change.after.end(),
+                  bytes.begin() + static_cast<long>(change.position));
+    }
     for (ScannedTitleSet& s : written->titleSets) {
-        if (s.number != set.number) {
-            followImageWrite(s.ifo.identity, image);
-            if (s.backup) followImageWrite(*s.backup, image);
-            continue;
-        }
-        s.ifo.identity = image;
-        s.ifo.bytes = session.contents(kTitleSet);
-        s.backup = session.file(kTitleSetBackup).identity();
+        if (s.number != set.number) continue;
+        s.ifo.bytes = contents[kTitleSet];
+        if (s.backup.file) s.backup.file->bytes = contents[kTitleSetBackup];
     }
-    written->vmg.identity = session.file(kVmg).identity();
-    written->vmg.bytes = session.contents(kVmg);
-    written->vmgBackup = session.file(kVmgBackup).identity();
+    written->vmg.bytes = contents[kVmg];
+    if (written->vmgBackup.file) written->vmgBackup.file->bytes = contents[kVmgBackup];
     state.setDisc(std::move(written));
-
-    try {
-        txn::UndoStore().save(txn::undoRecordOf(source, session, patches, replaced));
-    } catch (const std::exception& e) {
-        state.appendLog(txn::kUndoNotKept + e.what());
-    }
+    for (const std::string& warning : committed.warnings) state.appendWarning(warning);
 }
 
 }  // namespace editing

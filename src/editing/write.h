@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "editing/editor_state.h"
+#include "txn/changes.h"
 #include "txn/refusal.h"
-#include "txn/write_session.h"
 
 namespace editing {
 
@@ -24,15 +24,22 @@ inline const std::string kRefuseBeyondPlayed =
 inline const std::string kRefuseSubtitleCount =
     "Количество реальных дорожек субтитров должно быть от 0 до 32 и не больше, чем их есть "
     "в VTS сете";
-inline const std::string kRefuseStale =
-    "Файлы диска изменились после сканирования. Укажите папку с DVD фильмом ещё раз и "
-    "повторите запись";
+// Followed by the backup's name.
+inline const std::string kRefuseDamaged =
+    "Информационный файл повреждён, а его резервная копия цела. Скопируйте копию поверх "
+    "повреждённого файла и укажите папку ещё раз: запись в повреждённый файл разошлась бы с "
+    "копией ещё больше. Копия: ";
+// Followed by the reason.
+inline const std::string kRefuseBackup =
+    "Резервная копия информационного файла не читается или не является информационным файлом "
+    "того же рода; запись не выполняется. Причина: ";
 
 // The four files of a write, in the order they are opened and written.
 enum WriteFile : std::size_t { kTitleSet = 0, kTitleSetBackup = 1, kVmg = 2, kVmgBackup = 3 };
 constexpr std::size_t kWriteFiles = 4;
 
-// The files as the write found them, and what messages call them.
+// The files as the write found them, and what messages call them; a backup the disc lacks
+// has no contents.
 struct WriteInput {
     std::array<const ifo::Bytes*, kWriteFiles> contents{};
     std::array<std::string, kWriteFiles> paths;

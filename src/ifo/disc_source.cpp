@@ -13,16 +13,12 @@
 
 namespace ifo {
 
-namespace {
-
-std::string upperCase(std::string name) {
+std::string upperCaseName(std::string name) {
     for (char& c : name) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return name;
 }
-
-}  // namespace
 
 std::string joinPath(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/') return folder + name;
@@ -80,7 +76,7 @@ const DiscSource::Entry& DiscSource::find(const std::string& name) const {
         if (!best || entry->name < best->name) best = entry;
     }
     // Discs spell their names in capitals; a missing file is named as the disc would spell it.
-    if (!best) throw IoError(RuntimeError::kFileNotFound, displayPath(upperCase(name)));
+    if (!best) throw IoError(RuntimeError::kFileNotFound, displayPath(upperCaseName(name)));
     return *best;
 }
 
@@ -105,10 +101,6 @@ std::optional<std::string> DiscSource::subfolder(const std::string& name) const 
 
 std::string DiscSource::displayPath(const std::string& name) const {
     return joinPath(path_, image_ ? imageMemberPath(name) : name);
-}
-
-std::string DiscSource::journalPath() const {
-    return image_ ? path_ + "." + kJournalName : joinPath(path_, kJournalName);
 }
 
 }  // namespace ifo

@@ -49,14 +49,15 @@ class DiscSource {
     // Where a name of this disc is shown in messages: the path of the file, inside the image
     // for an image ("disc.iso/VIDEO_TS/VTS_01_0.IFO").
     std::string displayPath(const std::string& name) const;
-    // The rollback journal of a write on this disc: beside its files, or beside the image.
-    std::string journalPath() const;
 
   private:
     std::string path_;
     bool image_ = false;
     std::vector<Entry> entries_;
 };
+
+// The name as discs spell it, in capitals.
+std::string upperCaseName(std::string name);
 
 // `name` inside `folder`.
 std::string joinPath(const std::string& folder, const std::string& name);

@@ -19,8 +19,6 @@ constexpr int kSubpictureEntrySize = 6;
 inline const std::string kVmgIfo = "video_ts.ifo";
 inline const std::string kVmgBup = "video_ts.bup";
 inline const std::string kVideoTsFolder = "video_ts";
-// Lives beside the disc's files only while a write runs, or after one was interrupted.
-inline const std::string kJournalName = "trovik-unfinished-write.journal";
 
 // "vts_01_0.ifo" … "vts_99_0.ifo".
 std::string titleSetIfoName(int n);

@@ -6,46 +6,44 @@
 #include <vector>
 
 #include "ifo/byte_file.h"
-#include "ifo/disc_source.h"
 #include "ifo/file_identity.h"
 
 namespace txn {
 
-inline const std::string kInterruptedWriteUndone =
-    "Найдена прерванная запись: она отменена, файлы диска восстановлены";
-// Followed by nothing: the journal's path is the error's file.
-inline const std::string kJournalOfOtherFiles =
-    "Найден журнал прерванной записи, но файлы диска не те, что он описывает. Файлы не "
-    "изменены; удалите журнал, только если уверены, что он не относится к этому диску";
+// The bytes of one disc file, as a write addresses them: the file itself, or its extent in an
+// image, named relative to the disc's folder so that a disc copied or mounted elsewhere is
+// still the same disc.
+struct Member {
+    std::string name;          // the disc's name for it, as messages and records give it
+    std::string container;     // the file of the folder that holds it: itself, or the image
+    std::uint64_t offset = 0;  // where it starts in the container
+    std::uint64_t length = 0;  // its size
+    bool operator==(const Member&) const = default;
+};
 
-// What a write replaces, kept durably beside the disc's files while the write runs: which
-// files, and for every patch its position and the bytes it replaces, in the order applied.
+// A change of a member's bytes at `position`: what they were and what they become. A write's
+// changes never overlap.
+struct Change {
+    std::uint32_t member = 0;
+    std::uint64_t position = 0;
+    ifo::Bytes before;
+    ifo::Bytes after;
+    bool operator==(const Change&) const = default;
+};
+
+// What a write is about to do, kept durably beside the disc's files while it runs.
 struct Journal {
-    struct File {
-        std::string name;  // as the disc spells it
-        ifo::FileIdentity identity;
-    };
-    struct Patch {
-        std::uint32_t file;
-        std::uint64_t position;
-        ifo::Bytes replaced;
-    };
-    std::vector<File> files;
-    std::vector<Patch> patches;
+    std::vector<Member> members;
+    std::vector<Change> changes;
+    // The container's file when the journal was made, so that a journal beside an image is
+    // still found after the image was renamed.
+    ifo::FileIdentity container;
+    // The undo record this write keeps, which a rollback of it drops; empty for none.
+    std::string undoRecord;
 };
 
 ifo::Bytes encodeJournal(const Journal& journal);
-// Nothing when the bytes are no complete journal: a torn one, written when no patch was.
+// Nothing when the bytes are no complete journal: a torn one, written when no change was.
 std::optional<Journal> decodeJournal(const ifo::Bytes& bytes);
-
-// The journal's bytes; nothing when there is none.
-std::optional<ifo::Bytes> readJournalFile(const std::string& path);
-
-// Creates the journal (never over an existing one), writes it and makes it and its entry in
-// the folder durable.
-void writeJournal(const std::string& path, const Journal& journal);
-// Removes the journal, the step that completes a write; throws only when it is still there.
-// Then tries to make the removal durable.
-void removeJournal(const std::string& path);
 
 }  // namespace txn

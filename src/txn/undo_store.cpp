@@ -1,40 +1,37 @@
 #include "txn/undo_store.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "ifo/io_error.h"
-#include "txn/durable_file.h"
 #include "txn/record_codec.h"
 
 namespace txn {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kMagic = "TROVIK-UNDO-2\n";
+const std::string kMagic = "TROVIK-UNDO-3\n";
+const std::string kSuffix = ".undo";
+const std::string kTemporary = ".new";
 
 ifo::Bytes encode(const UndoRecord& record) {
     RecordWriter out(kMagic);
-    out.text(record.folder);
+    out.text(record.disc);
     out.u32(static_cast<std::uint32_t>(record.files.size()));
     for (const UndoRecord::File& file : record.files) {
-        out.text(file.name);
-        out.whichFile(file.identity);
-        out.u64(file.contentHash);
+        out.text(file.member.name);
+        out.text(file.member.container);
+        out.u64(file.member.offset);
+        out.u64(file.member.length);
+        out.u8(file.hashed ? 1 : 0);
+        out.u64(file.afterHash);
         out.u64(file.beforeHash);
     }
     out.u32(static_cast<std::uint32_t>(record.changes.size()));
-    for (const UndoRecord::Change& change : record.changes) {
-        out.u32(change.file);
+    for (const Change& change : record.changes) {
+        out.u32(change.member);
         out.u64(change.position);
         out.block(change.before);
         out.block(change.after);
@@ -45,24 +42,28 @@ ifo::Bytes encode(const UndoRecord& record) {
 std::optional<UndoRecord> decode(const ifo::Bytes& bytes) {
     RecordReader in(bytes, kMagic);
     UndoRecord record;
-    record.folder = in.text();
+    record.disc = in.text();
     const std::uint32_t files = in.u32();
     for (std::uint32_t i = 0; i < files && in.complete(); ++i) {
         UndoRecord::File file;
-        file.name = in.text();
-        file.identity = in.whichFile();
-        file.contentHash = in.u64();
+        file.member.name = in.text();
+        file.member.container = in.text();
+        file.member.offset = in.u64();
+        file.member.length = in.u64();
+        file.hashed = in.u8() != 0;
+        file.afterHash = in.u64();
         file.beforeHash = in.u64();
         record.files.push_back(std::move(file));
     }
     const std::uint32_t changes = in.u32();
     for (std::uint32_t i = 0; i < changes && in.complete(); ++i) {
-        UndoRecord::Change change;
-        change.file = in.u32();
+        Change change;
+        change.member = in.u32();
         change.position = in.u64();
         change.before = in.block();
         change.after = in.block();
-        if (change.file >= record.files.size()) return std::nullopt;
+        if (change.member >= record.files.size() || change.before.size() != change.after.size())
+            return std::nullopt;
         record.changes.push_back(std::move(change));
     }
     if (!in.atEnd()) return std::nullopt;
@@ -75,65 +76,24 @@ std::string hex(std::uint64_t value) {
     return text;
 }
 
-// The record files of one disc, oldest first.
-std::vector<fs::path> records(const fs::path& folder) {
-    std::vector<fs::path> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.path().extension() == ".undo") found.push_back(entry.path());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+std::string prefixOf(const std::string& disc) {
+    return hex(fnv1a(reinterpret_cast<const std::uint8_t*>(disc.data()), disc.size())) + "-";
 }
 
-void writeDurably(const fs::path& path, const ifo::Bytes& bytes) {
-    const fs::path temporary = path.string() + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw ifo::IoError::fromErrno(errno, temporary);
-    try {
-        writeAll(fd, bytes, path);
-        if (::fsync(fd) != 0) throw ifo::IoError::fromErrno(errno, path);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    ::close(fd);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw ifo::IoError::fromErrno(error, path);
-    }
-    // The record's name in its folder must outlive a crash as well as its bytes.
-    syncFolderOf(path.string());
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+ifo::Bytes readWhole(Folder& folder, const std::string& name) {
+    const std::unique_ptr<StoredFile> file = folder.open(name);
+    ifo::Bytes bytes(file->info().size);
+    file->read(0, bytes.data(), bytes.size());
+    file->close();
+    return bytes;
 }
 
 }  // namespace
-
-UndoRecord undoRecordOf(const ifo::DiscSource& source, WriteSession& session,
-                        const std::vector<Patch>& patches,
-                        const std::vector<Journal::Patch>& replaced) {
-    UndoRecord record;
-    record.folder = UndoStore::canonicalFolder(source.path());
-    std::vector<ifo::Bytes> before;
-    for (std::size_t f = 0; f < session.count(); ++f) before.push_back(session.contents(f));
-    for (std::size_t i = replaced.size(); i-- > 0;) {
-        const Journal::Patch& patch = replaced[i];
-        std::copy(patch.replaced.begin(), patch.replaced.end(),
-                  before[patch.file].begin() + static_cast<long>(patch.position));
-    }
-    for (std::size_t f = 0; f < session.count(); ++f) {
-        const ifo::Bytes& bytes = session.contents(f);
-        record.files.push_back({session.name(f), session.file(f).identity(),
-                                fnv1a(bytes.data(), bytes.size()),
-                                fnv1a(before[f].data(), before[f].size())});
-    }
-    for (std::size_t i = 0; i < patches.size(); ++i) {
-        record.changes.push_back({static_cast<std::uint32_t>(patches[i].file), patches[i].position,
-                                  replaced[i].replaced, patches[i].bytes});
-    }
-    return record;
-}
 
 std::string UndoStore::defaultRoot() {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -142,48 +102,88 @@ std::string UndoStore::defaultRoot() {
     return std::string(home ? home : "") + "/.local/state/trovik";
 }
 
-std::string UndoStore::canonicalFolder(const std::string& path) {
+std::string UndoStore::canonicalDisc(const std::string& path) {
+    namespace fs = std::filesystem;
     std::error_code error;
     const fs::path canonical = fs::weakly_canonical(fs::absolute(path), error);
     return error ? path : canonical.string();
 }
 
-std::string UndoStore::folderOf(const std::string& folder) const {
-    return root_ + "/undo/" +
-           hex(fnv1a(reinterpret_cast<const std::uint8_t*>(folder.data()), folder.size()));
+UndoStore::UndoStore(Storage& storage, std::string root)
+    : storage_(storage), root_(std::move(root) + "/undo") {}
+
+Folder* UndoStore::folder(bool make) {
+    if (folder_) return folder_.get();
+    try {
+        folder_ = storage_.folder(root_, make);
+    } catch (const ifo::IoError& e) {
+        if (make || e.code() != std::errc::no_such_file_or_directory) throw;
+        return nullptr;
+    }
+    bool cleared = false;
+    for (const std::string& name : folder_->list()) {
+        if (endsWith(name, kTemporary)) cleared |= folder_->remove(name);
+    }
+    if (cleared) folder_->flush();
+    return folder_.get();
 }
 
-void UndoStore::save(const UndoRecord& record) const {
-    const fs::path folder = folderOf(record.folder);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) throw ifo::IoError::fromErrno(error.value(), folder);
-    std::vector<fs::path> kept = records(folder);
+std::vector<std::string> UndoStore::recordsOf(const std::string& disc) {
+    std::vector<std::string> names;
+    Folder* records = folder(false);
+    if (!records) return names;
+    const std::string prefix = prefixOf(disc);
+    for (const std::string& name : records->list()) {
+        if (name.rfind(prefix, 0) == 0 && endsWith(name, kSuffix)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string UndoStore::nextName(const std::string& disc) {
+    const std::vector<std::string> kept = recordsOf(disc);
     std::uint64_t next = 1;
-    if (!kept.empty()) next = std::strtoull(kept.back().stem().c_str(), nullptr, 10) + 1;
-    char name[32];
-    std::snprintf(name, sizeof name, "%012llu.undo", static_cast<unsigned long long>(next));
-    writeDurably(folder / name, encode(record));
-    kept.push_back(folder / name);
-    for (std::size_t i = 0; i + kKept < kept.size(); ++i) fs::remove(kept[i], error);
+    if (!kept.empty()) {
+        const std::string& newest = kept.back();
+        next = std::strtoull(newest.c_str() + prefixOf(disc).size(), nullptr, 10) + 1;
+    }
+    char number[24];
+    std::snprintf(number, sizeof number, "%012llu", static_cast<unsigned long long>(next));
+    return prefixOf(disc) + number + kSuffix;
 }
 
-std::optional<std::pair<std::string, UndoRecord>> UndoStore::last(const std::string& folder) const {
-    const std::vector<fs::path> kept = records(folderOf(folder));
-    for (auto path = kept.rbegin(); path != kept.rend(); ++path) {
-        std::ifstream in(*path, std::ios::binary);
-        const ifo::Bytes bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-        std::optional<UndoRecord> record = decode(bytes);
-        if (record && record->folder == folder) return std::make_pair(path->string(), *record);
+void UndoStore::save(const std::string& name, const UndoRecord& record) {
+    Folder& records = *folder(true);
+    const std::string temporary = name + kTemporary;
+    records.remove(temporary);
+    {
+        const std::unique_ptr<StoredFile> file = records.create(temporary);
+        file->append(encode(record));
+        file->flush();
+        file->close();
+    }
+    records.rename(temporary, name);
+    records.flush();
+    const std::vector<std::string> kept = recordsOf(record.disc);
+    bool dropped = false;
+    for (std::size_t i = 0; i + kKept < kept.size(); ++i) dropped |= records.remove(kept[i]);
+    if (dropped) records.flush();
+}
+
+std::optional<std::pair<std::string, UndoRecord>> UndoStore::last(const std::string& disc) {
+    const std::vector<std::string> kept = recordsOf(disc);
+    for (auto name = kept.rbegin(); name != kept.rend(); ++name) {
+        std::optional<UndoRecord> record = decode(readWhole(*folder(false), *name));
+        if (record && record->disc == disc) return std::make_pair(*name, std::move(*record));
     }
     return std::nullopt;
 }
 
-void UndoStore::remove(const std::string& recordPath) const {
-    std::error_code error;
-    fs::remove(recordPath, error);
-    if (error) throw ifo::IoError::fromErrno(error.value(), recordPath);
+bool UndoStore::remove(const std::string& name) {
+    Folder* records = folder(false);
+    if (!records || !records->remove(name)) return false;
+    records->flush();
+    return true;
 }
 
 }  // namespace txn

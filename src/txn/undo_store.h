@@ -1,64 +1,61 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "txn/journal.h"
-#include "txn/write_session.h"
+#include "txn/storage.h"
 
 namespace txn {
 
-// Followed by the cause.
-inline const std::string kUndoNotKept =
-    "Запись выполнена, но сведения для её отмены сохранить не удалось: ";
-
-// What one completed write changed, kept in the user's state folder so that it can be
-// undone: the files as the write left them, and every patch's bytes before and after.
+// What one completed write changed, kept in the user's state folder so that it can be undone:
+// its members, a hash of each as the write found and left it, and every change.
 struct UndoRecord {
     struct File {
-        std::string name;
-        ifo::FileIdentity identity;
-        std::uint64_t contentHash = 0;  // of the whole file after the write
-        std::uint64_t beforeHash = 0;   // and before it
+        Member member;
+        bool hashed = false;           // the hashes cover the whole member (small files only)
+        std::uint64_t afterHash = 0;   // of the member after the write
+        std::uint64_t beforeHash = 0;  // and before it
     };
-    struct Change {
-        std::uint32_t file;
-        std::uint64_t position;
-        ifo::Bytes before;
-        ifo::Bytes after;
-    };
-    std::string folder;  // the disc's folder or image, as an absolute path without links
+    std::string disc;  // the disc's folder or image, as an absolute path without links
     std::vector<File> files;
     std::vector<Change> changes;
 };
 
-UndoRecord undoRecordOf(const ifo::DiscSource& source, WriteSession& session,
-                        const std::vector<Patch>& patches,
-                        const std::vector<Journal::Patch>& replaced);
-
-// The undo records, per disc, the last kKept of each.
+// The undo records, the last kKept of each disc, in one folder; each record is made durable
+// under a temporary name, then renamed into place and its folder flushed.
 class UndoStore {
   public:
     static constexpr int kKept = 50;
 
     // $XDG_STATE_HOME/trovik, by default ~/.local/state/trovik.
     static std::string defaultRoot();
-    explicit UndoStore(std::string root = defaultRoot()) : root_(std::move(root)) {}
+    explicit UndoStore(Storage& storage = posixStorage(), std::string root = defaultRoot());
 
-    void save(const UndoRecord& record) const;
-    // The newest record of `folder`, and the file it is kept in.
-    std::optional<std::pair<std::string, UndoRecord>> last(const std::string& folder) const;
-    void remove(const std::string& recordPath) const;
+    // The name the next record of `disc` is saved under.
+    std::string nextName(const std::string& disc);
+    void save(const std::string& name, const UndoRecord& record);
+    // The newest record of `disc`, and its name.
+    std::optional<std::pair<std::string, UndoRecord>> last(const std::string& disc);
+    // False when there was no such record.
+    bool remove(const std::string& name);
 
     // The key of a disc: its path made absolute, without links.
-    static std::string canonicalFolder(const std::string& path);
+    static std::string canonicalDisc(const std::string& path);
 
   private:
-    std::string folderOf(const std::string& folder) const;
+    // The records' folder, made when `make`; null when it is not there. Leftovers of a save
+    // that was cut off are cleared when it is first opened.
+    Folder* folder(bool make);
+    std::vector<std::string> recordsOf(const std::string& disc);
+
+    Storage& storage_;
     std::string root_;
+    std::unique_ptr<Folder> folder_;
 };
 
 }  // namespace txn

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "support/cli_disc.h"
 #include "editing/error_text.h"
 #include "editing/undo.h"
+#include "support/cli_disc.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -56,7 +56,9 @@ TEST(CliUndo, TheRecordsFolderIsFlushedAfterTheRecordIsPutInIt) {
     const std::string calls(traced.begin(), traced.end());
     std::smatch renamed;
     ASSERT_TRUE(std::regex_search(
-        calls, renamed, std::regex(R"re(rename[^\n]*"([^"]*)/[0-9]+\.undo\.new",[^\n]* = 0\n)re")))
+        calls, renamed,
+        std::regex(
+            R"re(renameat2?\([0-9]+<([^>]*)>, "[0-9a-f]+-[0-9]+\.undo\.new",[^\n]* = 0\n)re")))
         << calls;
     // With -y strace shows a descriptor's path in angle brackets: here, the folder's.
     const std::string after = renamed.suffix();

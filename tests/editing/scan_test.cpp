@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "catalog/conversions.h"
-#include "support/editor_fixture.h"
-#include "support/expect_error.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/io_error.h"
+#include "support/editor_fixture.h"
+#include "support/expect_error.h"
 
 namespace {
 
@@ -263,9 +263,18 @@ TEST_F(Scan, RefusesFilesThatAreNoInformationFilesOrPointOutside) {
          "Файл не является информационным файлом DVD: нет метки DVDVIDEO-VMG", "video_ts.ifo"},
         {"wrong VTS identifier", [](Disc& d) { d.titleSets[1].identifier = "DVDAUDIO-ATS"; }, [] {},
          "Файл не является информационным файлом DVD: нет метки DVDVIDEO-VTS", "vts_02_0.ifo"},
+        // Damaged backups too: a sound one is read in place of its file.
         {"chain table beyond the end", [](Disc& d) { d.titleSets[0].pgcitSector = 2; },
-         [&] { truncate("vts_01_0.ifo", 4096 + 20); }, ifo::kPointsOutside, "vts_01_0.ifo"},
-        {"VMG shorter than its header", [](Disc&) {}, [&] { truncate("video_ts.ifo", 40); },
+         [&] {
+             truncate("vts_01_0.ifo", 4096 + 20);
+             truncate("vts_01_0.bup", 4096 + 20);
+         },
+         ifo::kPointsOutside, "vts_01_0.ifo"},
+        {"VMG shorter than its header", [](Disc&) {},
+         [&] {
+             truncate("video_ts.ifo", 40);
+             truncate("video_ts.bup", 40);
+         },
          ifo::kPointsOutside, "video_ts.ifo"},
     };
     for (const Case& c : cases) {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <map>
 
-#include "txn/undo_store.h"
 #include "support/editor_fixture.h"
 #include "support/expect_error.h"
+#include "txn/undo_store.h"
 
 namespace {
 
@@ -63,17 +63,17 @@ TEST_F(Undo, AFileChangedSinceTheWriteIsNeverUndoneOver) {
 
 TEST(UndoStore, KeepsTheLastFiftyRecordsOfEachDisc) {
     const fixtures::TempFolder root;
-    const txn::UndoStore store(root.path());
+    txn::UndoStore store(txn::posixStorage(), root.path());
     for (std::uint64_t n = 1; n <= 55; ++n) {
         txn::UndoRecord record;
-        record.folder = "/discs/one";
+        record.disc = "/discs/one";
         record.changes = {{0, n, {1}, {2}}};
-        record.files = {{"vts_01_0.ifo", {}, n}};
-        store.save(record);
+        record.files = {{{"vts_01_0.ifo", "vts_01_0.ifo", 0, 100}, true, n, 0}};
+        store.save(store.nextName(record.disc), record);
     }
     txn::UndoRecord other;
-    other.folder = "/discs/two";
-    store.save(other);
+    other.disc = "/discs/two";
+    store.save(store.nextName(other.disc), other);
 
     // The newest fifty, newest first.
     std::uint64_t expected = 55;

@@ -10,11 +10,12 @@
 #include <functional>
 #include <map>
 
-#include "txn/journal.h"
 #include "editing/write.h"
+#include "ifo/layout.h"
 #include "support/editor_fixture.h"
 #include "support/expect_error.h"
-#include "ifo/layout.h"
+#include "txn/journal.h"
+#include "txn/transaction.h"
 
 namespace {
 
@@ -104,14 +105,18 @@ TEST_F(WriteGuard, FilesChangedAfterTheScanAreRefused) {
              flipByte(file("vts_02_0.bup"), 700);
              shiftTime(file("vts_02_0.bup"), 1);
          }},
-        {"video_ts.bup", [&] { shiftTime(file("video_ts.bup"), -1); }},
+        // A backup is compared by its bytes too, not by its size and time.
+        {"vts_02_0.bup",
+         [&] { keepTime(file("vts_02_0.bup"), [&] { flipByte(file("vts_02_0.bup"), 700); }); }},
+        {"video_ts.bup",
+         [&] { keepTime(file("video_ts.bup"), [&] { flipByte(file("video_ts.bup"), 300); }); }},
     };
     for (const auto& [named, change] : cases) {
         SCOPED_TRACE(named);
         build();
         scanAndEdit();
         change();
-        expectRefused(editing::kRefuseStale, named);
+        expectRefused(txn::kRefuseStale, named);
     }
 }
 
@@ -140,12 +145,14 @@ TEST_F(WriteGuard, LinksAndSecondNamesAreRefusedAndTheirTargetsKept) {
              fs::remove(file("vts_02_0.bup"));
              fs::create_symlink("vts_03_0.ifo", file("vts_02_0.bup"));
          }},
-        {txn::kRefuseAlias + file("vts_02_0.bup"), "vts_02_0.ifo",
-         [&] { hardLink("vts_02_0.ifo", "vts_02_0.bup"); }},
-        {txn::kRefuseAlias + file("vts_03_0.ifo"), "vts_02_0.bup",
-         [&] { hardLink("vts_03_0.ifo", "vts_02_0.bup"); }},
-        {txn::kRefuseAlias + file("video_ts.bup"), "video_ts.ifo",
-         [&] { hardLink("video_ts.ifo", "video_ts.bup"); }},
+        {txn::kRefuseLinked, "vts_02_0.ifo", [&] { hardLink("vts_02_0.ifo", "vts_02_0.bup"); }},
+        {txn::kRefuseLinked, "vts_02_0.bup", [&] { hardLink("vts_03_0.ifo", "vts_02_0.bup"); }},
+        {txn::kRefuseLinked, "video_ts.ifo", [&] { hardLink("video_ts.ifo", "video_ts.bup"); }},
+        // A copy made with `cp -al`: the other name lies outside the disc.
+        {txn::kRefuseLinked, "vts_02_0.ifo",
+         [&] { fs::create_hard_link(file("vts_02_0.ifo"), outside.file("vts_02_0.ifo")); }},
+        {txn::kRefuseLinked, "video_ts.bup",
+         [&] { fs::create_hard_link(file("video_ts.bup"), outside.file("video_ts.bup")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -168,17 +175,16 @@ class Recovery : public WriteGuard {
         for (const char* name : {"vts_02_0.ifo", "vts_02_0.bup"}) restored[name][515] = 2;
     }
 
-    // A journal of a write on the movie's files that replaced their stream count, 2 before.
+    // A journal of a write on the movie's files that made their stream count 3, 2 before.
     Bytes journal() const {
         txn::Journal journal;
-        const ifo::DiscSource source = ifo::DiscSource::folder(folder.path());
         for (const char* name : {"vts_02_0.ifo", "vts_02_0.bup", "video_ts.ifo", "video_ts.bup"}) {
-            journal.files.push_back({name, *source.identity(name)});
+            journal.members.push_back({name, name, 0, fs::file_size(file(name))});
         }
-        journal.patches = {{0, 515, {2}}, {1, 515, {2}}};
+        journal.changes = {{0, 515, {2}, {3}}, {1, 515, {2}, {3}}};
         return txn::encodeJournal(journal);
     }
-    std::string journalPath() const { return file(ifo::kJournalName); }
+    std::string journalPath() const { return file(txn::kJournalName); }
     bool hasJournal() const { return fs::exists(journalPath()); }
 
     std::map<std::string, Bytes> before, restored;
@@ -207,22 +213,32 @@ TEST_F(Recovery, ATornJournalIsRemovedAndNothingRestored) {
     }
 }
 
-TEST_F(Recovery, AJournalOfOtherFilesIsKeptAndNothingRestored) {
-    const Bytes bytes = journal();
-    // The movie's file replaced by a copy since: another file under its name.
-    fs::copy_file(file("vts_02_0.ifo"), file("copy"));
-    fs::rename(file("copy"), file("vts_02_0.ifo"));
-    fixtures::writeFile(journalPath(), bytes);
+TEST_F(Recovery, ACopyOfTheFolderIsRecoveredByItsNames) {
+    // Copied elsewhere to rescue it: other device and inode numbers, the same names.
+    fixtures::writeFile(journalPath(), journal());
+    const fixtures::TempFolder copy;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        fs::copy_file(entry.path(), copy.file(entry.path().filename()));
+    scan(copy.path());
+    EXPECT_TRUE(logged(txn::kInterruptedWriteUndone));
+    EXPECT_EQ(fixtures::readFolder(copy.path()), restored);
+}
+
+TEST_F(Recovery, ABytesHoldingNeitherStateIsNamedAndNothingRestored) {
+    fixtures::writeFile(journalPath(), journal());
+    Bytes bup = fixtures::readFile(file("vts_02_0.bup"));
+    bup[515] = 7;
+    fixtures::writeFile(file("vts_02_0.bup"), bup);
     const auto files = fixtures::readFolder(folder.path());
-    fixtures::expectError([&] { scan(folder.path()); }, txn::kJournalOfOtherFiles,
-                          ifo::kJournalName);
+    fixtures::expectError([&] { scan(folder.path()); },
+                          txn::kJournalMismatch + "515" + txn::kJournalMismatchEnd, "vts_02_0.bup");
     EXPECT_EQ(fixtures::readFolder(folder.path()), files);
 }
 
 TEST_F(Recovery, AWriteRestoresFirstThenFindsItsScanStale) {
     scanAndEdit();
     fixtures::writeFile(journalPath(), journal());
-    fixtures::expectError([&] { editor.write(); }, editing::kRefuseStale, "vts_02_0.ifo");
+    fixtures::expectError([&] { editor.write(); }, txn::kRefuseStale, "vts_02_0.ifo");
     EXPECT_FALSE(hasJournal());
     EXPECT_EQ(fixtures::readFolder(folder.path()), restored);
 }

@@ -3,10 +3,11 @@
 #include <filesystem>
 
 #include "catalog/conversions.h"
-#include "support/editor_fixture.h"
-#include "support/expect_error.h"
+#include "editing/disc_place.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/io_error.h"
+#include "support/editor_fixture.h"
+#include "support/expect_error.h"
 
 namespace {
 
@@ -327,6 +328,9 @@ TEST_F(Write, DamagedTablesAreRefusedNamingTheFile) {
         const std::string message =
             std::string(c.what) == "table short of the title set"
                 ? "Таблица атрибутов VMG_VTS_ATRT не содержит этого VTS сета"
+            : c.file == "vts_02_0.bup"
+                // Found unsound by the scan already, which reads every backup whole.
+                ? editing::kRefuseBackup + ifo::kPointsOutside
                 : ifo::kPointsOutside;
         expectRefused(message, c.file);
     }
@@ -452,7 +456,7 @@ TEST_F(ProgramChains, ShorterBackupIsRefused) {
     fixtures::writeFile(folder.file("vts_01_0.bup"), before.vtsBackup);
     scan(folder.path());
     state().setCountText("2");
-    expectRefused(ifo::kPointsOutside, "vts_01_0.bup");
+    expectRefused(editing::kRefuseBackup + ifo::kPointsOutside, "vts_01_0.bup");
 }
 
 }  // namespace
@@ -465,7 +469,7 @@ TEST_F(Write, TwoSpellingsOfOneNameAreRefusedNamingBoth) {
     fixtures::writeFile(folder.file("VTS_02_0.BUP"), before.vtsBackup);
     scan(folder.path());
     state().setCountText("1");
-    expectRefused(txn::kRefuseTwoSpellings + "VTS_02_0.BUP и vts_02_0.bup", "VTS_02_0.BUP");
+    expectRefused(editing::kRefuseTwoSpellings + "VTS_02_0.BUP и vts_02_0.bup", "VTS_02_0.BUP");
     EXPECT_EQ(fixtures::readFile(folder.file("VTS_02_0.BUP")), before.vtsBackup);
 }
 

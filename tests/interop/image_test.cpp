@@ -12,15 +12,15 @@
 #include <regex>
 #include <set>
 
-#include "support/disc_builder.h"
 #include "editing/editor.h"
-#include "txn/journal.h"
 #include "editing/scan.h"
 #include "ifo/image_source.h"
-#include "support/read_only_mount.h"
 #include "reader_output.h"
+#include "support/disc_builder.h"
+#include "support/read_only_mount.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
+#include "txn/transaction.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "support/disc_builder.h"
 #include "ifo/layout.h"
+#include "support/disc_builder.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
+#include "txn/transaction.h"
 
 namespace fixtures {
 
@@ -31,7 +32,7 @@ class CliDisc {
 
     const std::string& path() const { return folder_.path(); }
     std::string file(const std::string& name) const { return folder_.file(name); }
-    std::string journal() const { return folder_.file(ifo::kJournalName); }
+    std::string journal() const { return folder_.file(txn::kJournalName); }
     bool hasJournal() const { return std::filesystem::exists(journal()); }
 
     // The disc as built, in files of their own, with nothing else in the folder.

@@ -5,7 +5,7 @@
 
 #include "editing/write.h"
 #include "support/cli_disc.h"
-#include "txn/write_session.h"
+#include "txn/transaction.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ TEST(TwoWriters, EachEndStateIsOneWritersWholeEdit) {
             ++refused;
             EXPECT_EQ(w.status, 1);
             EXPECT_TRUE(w.err.find(txn::kRefuseBusy) != std::string::npos ||
-                        w.err.find(editing::kRefuseStale) != std::string::npos)
+                        w.err.find(txn::kRefuseStale) != std::string::npos)
                 << w.err;
         }
         const DiscState now = disc.state();

@@ -1,0 +1,44 @@
+#include "editing/disc_place.h"
+
+#include <algorithm>
+
+#include "ifo/io_error.h"
+#include "ifo/layout.h"
+#include "txn/refusal.h"
+
+namespace editing {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+}  // namespace
+
+txn::DiscPlace placeOf(const ifo::DiscSource& source) {
+    if (source.isImage()) return {folderOf(source.path()), nameOf(source.path()), true};
+    return {source.path(), source.find(ifo::kVmgIfo).name, false};
+}
+
+txn::Member memberOf(const ifo::DiscSource& source, const std::string& name) {
+    std::vector<const ifo::DiscSource::Entry*> spellings = source.spellings(name);
+    if (spellings.size() > 1) {
+        std::sort(spellings.begin(), spellings.end(),
+                  [](const auto* a, const auto* b) { return a->name < b->name; });
+        throw txn::WriteRefused(
+            kRefuseTwoSpellings + spellings[0]->name + " и " + spellings[1]->name,
+            source.displayPath(spellings[0]->name));
+    }
+    const ifo::DiscSource::Entry& entry = source.find(name);
+    if (source.isImage()) return {entry.name, nameOf(source.path()), entry.offset, *entry.length};
+    const std::optional<ifo::FileIdentity> identity = source.identity(entry.name);
+    if (!identity) throw ifo::IoError(ifo::RuntimeError::kFileNotFound, source.displayPath(name));
+    return {entry.name, entry.name, 0, identity->size};
+}
+
+}  // namespace editing

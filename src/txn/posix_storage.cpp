@@ -1,0 +1,220 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "ifo/disc_source.h"
+#include "ifo/io_error.h"
+#include "txn/storage.h"
+
+namespace txn {
+
+namespace {
+
+FileInfo infoFrom(const struct stat& info) {
+    return {ifo::identityFromStat(info, 0), static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::uint64_t>(info.st_nlink)};
+}
+
+class PosixFile : public StoredFile {
+  public:
+    PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~PosixFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    FileInfo info() override {
+        struct stat info;
+        if (::fstat(fd_, &info) != 0) throw ifo::IoError::fromErrno(errno, path_);
+        return infoFrom(info);
+    }
+
+    void read(std::uint64_t position, std::uint8_t* bytes, std::size_t count) override {
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t got =
+                ::pread(fd_, bytes + done, count - done, static_cast<off_t>(position + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw ifo::IoError::fromErrno(errno, path_);
+            if (got == 0) throw ifo::IoError(ifo::RuntimeError::kReadBeyondEnd, path_);
+            done += static_cast<std::size_t>(got);
+        }
+    }
+
+    void write(std::uint64_t position, const std::uint8_t* bytes, std::size_t count) override {
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t put =
+                ::pwrite(fd_, bytes + done, count - done, static_cast<off_t>(position + done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) throw ifo::IoError::fromErrno(errno, path_);
+            if (put == 0) throw ifo::IoError(ifo::RuntimeError::kDiskFull, path_);
+            done += static_cast<std::size_t>(put);
+        }
+    }
+
+    void append(const ifo::Bytes& bytes) override {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) throw ifo::IoError::fromErrno(errno, path_);
+            if (put == 0) throw ifo::IoError(ifo::RuntimeError::kDiskFull, path_);
+            done += static_cast<std::size_t>(put);
+        }
+    }
+
+    void flush() override {
+        if (::fsync(fd_) != 0) throw ifo::IoError::fromErrno(errno, path_);
+    }
+
+    bool tryLock() override {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+        if (errno == EAGAIN || errno == EACCES) return false;
+        throw ifo::IoError::fromErrno(errno, path_);
+    }
+
+    void close() override {
+        const int fd = std::exchange(fd_, -1);
+        if (fd >= 0 && ::close(fd) != 0) throw ifo::IoError::fromErrno(errno, path_);
+    }
+
+    const std::string& path() const override { return path_; }
+
+  private:
+    int fd_;
+    std::string path_;
+};
+
+class PosixFolder : public Folder {
+  public:
+    PosixFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~PosixFolder() override { ::close(fd_); }
+
+    std::unique_ptr<StoredFile> open(const std::string& name) override {
+        // O_NONBLOCK: a FIFO under a disc file's name must not block the open.
+        const int fd =
+            ::openat(fd_, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) throw ifo::IoError::fromErrno(errno, path(name));
+        auto file = std::make_unique<PosixFile>(fd, path(name));
+        struct stat info;
+        if (::fstat(fd, &info) != 0) throw ifo::IoError::fromErrno(errno, path(name));
+        if (!S_ISREG(info.st_mode))
+            throw ifo::IoError(ifo::RuntimeError::kAccessDenied, path(name));
+        return file;
+    }
+
+    std::unique_ptr<StoredFile> create(const std::string& name) override {
+        const int fd =
+            ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) throw ifo::IoError::fromErrno(errno, path(name));
+        return std::make_unique<PosixFile>(fd, path(name));
+    }
+
+    std::optional<FileInfo> stat(const std::string& name) override {
+        struct stat info;
+        if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return std::nullopt;
+            throw ifo::IoError::fromErrno(errno, path(name));
+        }
+        return infoFrom(info);
+    }
+
+    std::vector<std::string> list() override {
+        const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) throw ifo::IoError::fromErrno(errno, path_);
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            const int error = errno;
+            ::close(fd);
+            throw ifo::IoError::fromErrno(error, path_);
+        }
+        std::vector<std::string> names;
+        errno = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+            errno = 0;
+        }
+        const int error = errno;
+        ::closedir(dir);
+        if (error != 0) throw ifo::IoError::fromErrno(error, path_);
+        return names;
+    }
+
+    void rename(const std::string& from, const std::string& to) override {
+        if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0)
+            throw ifo::IoError::fromErrno(errno, path(to));
+    }
+
+    bool remove(const std::string& name) override {
+        if (::unlinkat(fd_, name.c_str(), 0) == 0) return true;
+        if (errno == ENOENT) return false;
+        throw ifo::IoError::fromErrno(errno, path(name));
+    }
+
+    void flush() override {
+        if (::fsync(fd_) != 0) throw ifo::IoError::fromErrno(errno, path_);
+    }
+
+    std::unique_ptr<Folder> subfolder(const std::string& name) override {
+        bool made = false;
+        if (::mkdirat(fd_, name.c_str(), 0700) == 0) {
+            made = true;
+        } else if (errno != EEXIST) {
+            throw ifo::IoError::fromErrno(errno, path(name));
+        }
+        const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) throw ifo::IoError::fromErrno(errno, path(name));
+        auto folder = std::make_unique<PosixFolder>(fd, path(name));
+        // A folder made now must outlive a power cut, with what is put in it later.
+        if (made) flush();
+        return folder;
+    }
+
+    std::string path(const std::string& name) const override {
+        return name.empty() ? path_ : ifo::joinPath(path_, name);
+    }
+
+  private:
+    int fd_;
+    std::string path_;
+};
+
+class PosixStorage : public Storage {
+  public:
+    std::unique_ptr<Folder> folder(const std::string& path, bool make) override {
+        try {
+            return openFolder(path);
+        } catch (const ifo::IoError& e) {
+            if (!make || e.code() != std::errc::no_such_file_or_directory) throw;
+        }
+        // The missing folder is made in its parent, made first when missing too.
+        const std::size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos) return folder(".", false)->subfolder(path);
+        const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+        return folder(parent, true)->subfolder(path.substr(slash + 1));
+    }
+
+  private:
+    static std::unique_ptr<Folder> openFolder(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) throw ifo::IoError::fromErrno(errno, path);
+        return std::make_unique<PosixFolder>(fd, path);
+    }
+};
+
+}  // namespace
+
+Storage& posixStorage() {
+    static PosixStorage storage;
+    return storage;
+}
+
+}  // namespace txn

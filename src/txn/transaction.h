@@ -1,0 +1,134 @@
+#pragma once
+
+// The write's transaction: one writer at a time, and the disc's files either exactly as they
+// were before a write or exactly as the write leaves them, byte for byte, whatever stops it
+// (a kill, a power cut, a failing disk call). It knows nothing of DVDs: it takes members
+// (files, or extents of an image) and changes of their bytes.
+//
+// States of a write, in order:
+//   S1 locked      the disc's lock is held; any journal found was recovered first
+//   S2 checked     every member is a regular file with one name, reached without a link, and
+//                  every change's range holds its before-bytes
+//   S3 journaled   the journal and its folder entry are durable
+//   S4 applied     the after-bytes are written
+//   S5 flushed     every member's container is durable
+//   S6 recorded    the undo record is durable (or a warning says it is not kept)
+//   S7 committed   the journal is removed: the write is done
+//
+// Invariants:
+//   1. Nothing writes to a member before the journal and its folder entry are durable (S3).
+//   2. The journal holds, for every change, the bytes before and after; each byte of a
+//      member's changed ranges holds one of the two at every moment of S3 … S7.
+//   3. All members are flushed before the undo record is written, and the undo record is
+//      durable before the journal is removed.
+//   4. The journal's removal is the commit point: before it, any failure puts the
+//      before-bytes back (rollback, or recovery at the next open); after it, nothing turns the
+//      write into a failure: what fails then is a warning.
+//   5. Recovery takes the lock, checks every changed byte holds its before- or its
+//      after-byte, and only then puts the before-bytes back, flushes, drops the undo record
+//      the journal names, and removes the journal; a byte holding neither refuses, naming
+//      the file and the offset, and writes nothing. It runs again whole after a second cut.
+//   6. A journal names its members by their names in the disc's folder, so that it holds
+//      across a remount and a copy of the folder; beside an image it is found by the image's
+//      identity too, so that renaming the image does not hide it.
+//   7. Every file is opened relative to the one descriptor of the disc's folder, never
+//      through a link.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "txn/journal.h"
+#include "txn/storage.h"
+#include "txn/undo_store.h"
+
+namespace txn {
+
+inline const std::string kRefuseBusy =
+    "Этот диск сейчас записывает другая программа или другое окно. Дождитесь конца той "
+    "записи и повторите";
+inline const std::string kRefuseLink =
+    "Файл диска является символической ссылкой; запись через ссылки не выполняется";
+inline const std::string kRefuseLinked =
+    "У файла диска есть другое имя в другом месте (жёсткая ссылка): запись изменила бы и его. "
+    "Сделайте настоящую копию диска (cp без -l) и запишите в неё";
+inline const std::string kFailedRestored =
+    "Запись не удалась, файлы диска остались такими, какими были до неё. Причина: ";
+inline const std::string kFailedJournalKept =
+    "Запись не удалась, и вернуть файлы сразу не получилось. Журнал записи сохранён: при "
+    "следующем сканировании диска файлы будут восстановлены. Причина: ";
+inline const std::string kInterruptedWriteUndone =
+    "Найдена прерванная запись: она отменена, файлы диска восстановлены";
+// Followed by the offset; the file is the error's file.
+inline const std::string kJournalMismatch =
+    "Найден журнал прерванной записи, но в файле диска нет ни прежних, ни записанных им байтов, "
+    "смещение ";
+inline const std::string kJournalMismatchEnd =
+    ". Файлы не изменены; удалите журнал, только если уверены, что он не относится к этому "
+    "диску";
+// Followed by the cause.
+inline const std::string kUndoNotKept =
+    "Запись выполнена, но сведения для её отмены сохранить не удалось: ";
+inline const std::string kFolderNotFlushed =
+    "Запись выполнена, но сброс папки на диск не подтвердился: ";
+
+inline const std::string kCloseFailed = "Запись выполнена, но закрытие файла сообщило об ошибке: ";
+inline const std::string kRefuseStale =
+    "Файлы диска изменились после сканирования. Укажите папку с DVD фильмом ещё раз и "
+    "повторите запись";
+
+// The journal's name; beside an image, the image's name and this.
+inline const std::string kJournalName = "trovik-unfinished-write.journal";
+
+// Where a disc's files lie, for the transaction.
+struct DiscPlace {
+    std::string folder;  // the folder that holds the disc's files, or the image
+    // The container every writer of the disc locks first: video_ts.ifo, or the image.
+    std::string lockFile;
+    bool image = false;
+    std::string journal() const { return image ? lockFile + "." + kJournalName : kJournalName; }
+};
+
+// What a committed write left to say: problems after its commit point.
+struct Committed {
+    std::vector<std::string> warnings;
+};
+
+// The members of one write, opened under the disc's lock.
+class Session {
+  public:
+    // Takes the disc's lock (refused at once when another holds it), then recovers an
+    // interrupted write. Throws WriteRefused, IoError, or Error for a journal that does not
+    // match the files.
+    static Session open(Storage& storage, const DiscPlace& place, UndoStore* store);
+    Session(Session&&) noexcept;
+    ~Session();
+
+    bool recovered() const { return recovered_; }
+    const std::string& folderPath() const;
+
+    // The member's bytes, whole. Refused for a link, a file with another name, a file that is
+    // not regular; an extent must lie inside its container.
+    ifo::Bytes read(const Member& member);
+    // `count` bytes at `position` of the member, with the same checks.
+    ifo::Bytes read(const Member& member, std::uint64_t position, std::size_t count);
+
+    // Writes `changes` of `members` through the journal (S2 … S7) and keeps an undo record in
+    // `store` for `disc` unless it is null. A failure before the commit point throws
+    // WriteFailed, the files as they were (or the journal kept for the next open to restore).
+    Committed commit(const std::vector<Member>& members, const std::vector<Change>& changes,
+                     UndoStore* store, const std::string& disc);
+
+  private:
+    struct State;
+    explicit Session(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+    bool recovered_ = false;
+};
+
+// What a scan does first: when a journal of an interrupted write is there, takes the lock and
+// puts back the bytes it replaced. True when bytes were restored. Reads nothing else and
+// writes nothing when there is no journal.
+bool recoverInterruptedWrite(Storage& storage, const DiscPlace& place, UndoStore* store);
+
+}  // namespace txn
