@@ -1,6 +1,7 @@
 #include "editing/undo.h"
 
 #include "editing/disc_place.h"
+#include "ifo/image_source.h"
 #include "editing/write.h"
 #include "txn/record_codec.h"
 #include "txn/refusal.h"
@@ -37,32 +38,39 @@ Held heldBy(txn::Session& session, const txn::UndoRecord& record, std::size_t m)
 UndoResult undoLastWrite(const EditorState& state) {
     if (!state.disc()) throw txn::WriteRefused(kRefuseNoMovie);
     const ifo::DiscSource source = ifo::DiscSource::open(state.disc()->source.path());
-    const std::string disc = txn::UndoStore::canonicalDisc(source.path());
     txn::UndoStore store;
-    txn::Session session = txn::Session::open(txn::posixStorage(), placeOf(source), &store);
+    return undoLastWrite(txn::posixStorage(), placeOf(source), store,
+                         txn::UndoStore::canonicalDisc(source.path()));
+}
+
+UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place,
+                         txn::UndoStore& store, const std::string& disc) {
+    txn::Session session = txn::Session::open(storage, place, &store);
     const auto found = store.last(disc);
-    if (!found) throw txn::WriteRefused(kNothingToUndo, source.path());
+    if (!found) throw txn::WriteRefused(kNothingToUndo, disc);
     txn::UndoRecord record = found->second;
     // The image as it is called now.
-    if (source.isImage()) {
-        for (txn::UndoRecord::File& file : record.files)
-            file.member.container = placeOf(source).lockFile;
+    if (place.image) {
+        for (txn::UndoRecord::File& file : record.files) file.member.container = place.lockFile;
     }
+    const auto shown = [&](const txn::Member& member) {
+        return place.image ? ifo::joinPath(ifo::joinPath(place.folder, place.lockFile),
+                                           ifo::imageMemberPath(member.name))
+                           : ifo::joinPath(place.folder, member.name);
+    };
 
     std::vector<txn::Member> members;
     bool allAfter = true, allBefore = true;
     for (std::size_t m = 0; m < record.files.size(); ++m) {
         members.push_back(record.files[m].member);
         const Held held = heldBy(session, record, m);
-        if (held == Held::kNeither) {
-            throw txn::WriteRefused(kUndoRefused, source.displayPath(members[m].name));
-        }
+        if (held == Held::kNeither) throw txn::WriteRefused(kUndoRefused, shown(members[m]));
         allAfter &= held == Held::kAfter;
         allBefore &= held == Held::kBefore;
     }
     UndoResult result;
     if (!allAfter) {
-        if (!allBefore) throw txn::WriteRefused(kUndoRefused, source.path());
+        if (!allBefore) throw txn::WriteRefused(kUndoRefused, disc);
         // An undo cut off after its commit: done, only its record was left.
         store.remove(found->first);
         return result;
@@ -73,6 +81,10 @@ UndoResult undoLastWrite(const EditorState& state) {
     const txn::Committed committed = session.commit(members, back, nullptr, disc);
     result.undone = true;
     result.warnings = committed.warnings;
+    // Unless the commit is known durable, the record stays: should a power cut bring the
+    // journal back, the next scan puts the write back, and its record must still undo it;
+    // otherwise the next undo finds the record undone already and drops it.
+    if (!committed.warnings.empty()) return result;
     try {
         store.remove(found->first);
     } catch (const ifo::Error& e) {

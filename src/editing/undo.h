@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editing/editor_state.h"
+#include "txn/transaction.h"
 
 namespace editing {
 
@@ -28,5 +29,8 @@ struct UndoResult {
 // and nothing else is touched. Refused, writing nothing, when the files hold neither state.
 // The state's scan is stale afterwards.
 UndoResult undoLastWrite(const EditorState& state);
+// The same on the disc at `place` of `storage`, whose records `store` keeps under `disc`.
+UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place,
+                         txn::UndoStore& store, const std::string& disc);
 
 }  // namespace editing
