@@ -1,4 +1,4 @@
-// trovik-cli on an image (genisoimage -dvd-video -udf of a small disc): an image with a second
+// trovik-cli on an image (genisoimage -udf of a small disc): an image with a second
 // name is never written, and an interrupted write's journal is honoured after the image is
 // renamed. Judged by the image's whole bytes.
 
@@ -42,10 +42,9 @@ class CliImage : public ::testing::Test {
         disc.upperCase = true;
         fs::create_directories(work.file("root/VIDEO_TS"));
         fixtures::writeDisc(disc, work.file("root/VIDEO_TS"));
-        ASSERT_EQ(fixtures::runCommand("genisoimage -quiet -dvd-video -udf -o " + pristinePath +
-                                       " " + work.file("root"))
-                      .status,
-                  0);
+        const CommandResult made = fixtures::runCommand("genisoimage -quiet -udf -o " +
+                                                        pristinePath + " " + work.file("root"));
+        ASSERT_EQ(made.status, 0) << made.err;
         pristine = fixtures::readFile(pristinePath);
         reset();
     }
