@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -115,6 +116,7 @@ class UndoFaultSweep : public Faults {
         return strace(options, " --undo");
     }
     std::vector<Step> undo;
+    std::map<std::string, int> outcomes;
 };
 
 TEST_F(UndoFaultSweep, AKillAtAnyStepLeavesTheWriteOrItsUndoWhole) {
@@ -125,8 +127,13 @@ TEST_F(UndoFaultSweep, AKillAtAnyStepLeavesTheWriteOrItsUndoWhole) {
         EXPECT_NE(run.status, 1);
         const std::string now = settled();
         EXPECT_NE(now, "a mix");
+        ++outcomes[now];
         expectRecordAgrees(now);
     }
+    // Both ends are reached, or the sweep missed the undo's commit point.
+    EXPECT_GT(outcomes["before"], 0);
+    EXPECT_GT(outcomes["after"], 0);
+    RecordProperty("steps", static_cast<int>(undo.size()));
 }
 
 TEST_F(UndoFaultSweep, AnErrorAtAnyStepIsReportedAsTheDiscHoldsIt) {
@@ -147,8 +154,11 @@ TEST_F(UndoFaultSweep, AnErrorAtAnyStepIsReportedAsTheDiscHoldsIt) {
         const std::string now = settled();
         EXPECT_NE(now, "a mix");
         if (report["undone"] == true) EXPECT_EQ(now, "before");
+        ++outcomes[now];
         expectRecordAgrees(now);
     }
+    EXPECT_GT(outcomes["before"], 0);
+    EXPECT_GT(outcomes["after"], 0);
 }
 
 // A write killed halfway through its patches, and the scan that then restores it faulted at
@@ -166,7 +176,7 @@ class RecoveryFaultSweep : public Faults {
         ASSERT_NE(killed.status, 0);
         ASSERT_TRUE(disc.hasJournal());
         torn = fixtures::readFolder(disc.path());
-        ASSERT_NE(describe(disc.state(), before, after), "before");
+        ASSERT_EQ(describe(disc.state(), before, after), "a mix");
         recovery = steps("");
         ASSERT_EQ(disc.state(), before);
     }
