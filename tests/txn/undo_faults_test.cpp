@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "editing/error_text.h"
@@ -152,6 +154,74 @@ TEST_F(UndoFaults, AnUndoWhoseRescanFailsIsReportedDoneWithAWarning) {
     EXPECT_EQ(disc.state(), pristine);
     EXPECT_TRUE(storeFiles(".undo").empty());
     EXPECT_FALSE(disc.hasJournal());
+}
+
+// Once the journal is removed the write is done: an error at any call after that is at most a
+// warning, and the write's record is there to undo it.
+TEST_F(UndoFaults, AnErrorAfterTheCommitPointIsAWarningBesideAWriteThatCanBeUndone) {
+    const DiscState pristine = disc.state();
+    const std::vector<std::string> lines = trace(
+        "openat,newfstatat,fstat,read,pread64,getdents64,write,pwrite64,fsync,fdatasync,renameat,"
+        "unlinkat,mkdirat,close",
+        kFirst);
+    const DiscState written = disc.state();
+    std::map<std::string, int> seen;
+    struct Late {
+        std::string name;
+        int n;
+        std::string line;
+    };
+    std::vector<Late> late;
+    bool committed = false;
+    for (const std::string& line : lines) {
+        const std::string name = line.substr(0, line.find('('));
+        const int n = ++seen[name];
+        if (line.starts_with("write(1,") || line.starts_with("write(1<")) break;
+        if (committed) late.push_back({name, n, line});
+        committed =
+            committed || (name == "unlinkat" && line.find(txn::kJournalName) != std::string::npos);
+    }
+    ASSERT_TRUE(committed);
+    ASSERT_FALSE(late.empty());
+    bool flushSeen = false;
+    std::set<std::string> closed;
+    for (const Late& step : late) {
+        SCOPED_TRACE(step.line);
+        reset();
+        const CommandResult run =
+            traced("-o /dev/null -e trace=" + step.name + " -e inject=" + step.name +
+                       ":error=EIO:when=" + std::to_string(step.n),
+                   kFirst);
+        EXPECT_EQ(run.status, 0) << run.err;
+        if (run.out.empty()) continue;
+        const json report = json::parse(run.out);
+        EXPECT_EQ(report["written"], true);
+        EXPECT_TRUE(report["error"].is_null()) << run.out;
+        EXPECT_EQ(describe(disc.state(), pristine, written), "after");
+        EXPECT_FALSE(disc.hasJournal());
+        const auto warned = [&](const std::string& start) {
+            for (const auto& warning : report["warnings"])
+                if (warning.get<std::string>().starts_with(start)) return true;
+            return false;
+        };
+        // The folder's flush, and the close of a disc file, are said to have failed.
+        if (step.name == "fsync" && step.line.find("<" + disc.path() + ">") != std::string::npos) {
+            flushSeen = true;
+            EXPECT_TRUE(warned(txn::kFolderNotFlushed)) << run.out;
+        }
+        // A disc file's first close after the commit is the one its writes went through; the
+        // lock's own descriptor, closed later, had nothing to write.
+        const std::size_t path = step.line.find("<" + disc.path() + "/");
+        if (step.name == "close" && path != std::string::npos &&
+            closed.insert(step.line.substr(path, step.line.find('>') - path)).second) {
+            EXPECT_TRUE(warned(txn::kCloseFailed)) << run.out;
+        }
+        const CommandResult undo = cli(" --undo");
+        EXPECT_EQ(undo.status, 0) << undo.err;
+        EXPECT_EQ(json::parse(undo.out)["undone"], true);
+        EXPECT_EQ(disc.state(), pristine);
+    }
+    EXPECT_TRUE(flushSeen);
 }
 
 // Killed at the undo record's rename, the write had not committed: the next scan rolls it back
