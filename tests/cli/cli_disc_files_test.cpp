@@ -1,6 +1,5 @@
-// trovik-cli on an image (genisoimage -udf of a small disc): an image with a second
-// name is never written, and an interrupted write's journal is honoured after the image is
-// renamed. Judged by the image's whole bytes.
+// trovik-cli on folders and images (genisoimage -udf of a small disc) with second names, without
+// backups, and renamed after an interrupted write. Judged by every file's whole bytes.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,7 @@ bool logHas(const CommandResult& run, const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
-class CliImage : public ::testing::Test {
+class CliDiscFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         if (fixtures::runCommand("command -v genisoimage").status != 0)
@@ -70,7 +69,7 @@ class CliImage : public ::testing::Test {
     Bytes pristine;
 };
 
-TEST_F(CliImage, AnImageWithASecondNameIsRefusedAndNeitherNameChanges) {
+TEST_F(CliDiscFiles, AnImageWithASecondNameIsRefusedAndNeitherNameChanges) {
     const fixtures::TempFolder elsewhere;
     const std::pair<std::string, std::string> links[] = {
         {image, images.file("hard.iso")},
@@ -95,7 +94,7 @@ TEST_F(CliImage, AnImageWithASecondNameIsRefusedAndNeitherNameChanges) {
     }
 }
 
-TEST_F(CliImage, AnInterruptedWritesJournalIsHonouredAfterTheImageIsRenamed) {
+TEST_F(CliDiscFiles, AnInterruptedWritesJournalIsHonouredAfterTheImageIsRenamed) {
     // Which pwrite64 calls patch the image, as strace -y shows their paths.
     const std::string trace = work.file("trace");
     ASSERT_EQ(fixtures::runCommand("XDG_STATE_HOME=" + state.path() + " strace -f -qq -y -o " +
@@ -144,6 +143,57 @@ TEST_F(CliImage, AnInterruptedWritesJournalIsHonouredAfterTheImageIsRenamed) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(fixtures::readFile(renamed), after);
     EXPECT_EQ(imagesFolder(), std::vector<std::string>{"renamed.iso"});
+}
+
+// `cp -al movie backup`: every file of the disc has a second name in the copy.
+TEST_F(CliDiscFiles, AFolderCopiedWithHardLinksIsRefusedAndBothTreesKept) {
+    const std::string movie = work.file("root/VIDEO_TS");
+    const std::string backup = work.file("backup");
+    ASSERT_EQ(fixtures::runCommand("cp -al " + movie + " " + backup).status, 0);
+    const fixtures::FolderFiles before = fixtures::readFolder(movie);
+    const CommandResult run = cli(movie, kEdit);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(json::parse(run.out)["written"], false);
+    EXPECT_NE(run.err.find(txn::kRefuseLinked), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("VTS_01_0.IFO"), std::string::npos) << run.err;
+    EXPECT_EQ(fixtures::readFolder(movie), before);
+    EXPECT_EQ(fixtures::readFolder(backup), before);
+}
+
+// Without backups an image's write changes the information files' bytes alone, to what the
+// same write makes of them in a folder, and undo puts the image back byte for byte.
+TEST_F(CliDiscFiles, AnImageWithoutBackupsHasItsInformationFilesAloneWritten) {
+    const std::string movie = work.file("root/VIDEO_TS");
+    fs::remove(movie + "/VTS_01_0.BUP");
+    fs::remove(movie + "/VIDEO_TS.BUP");
+    const fixtures::FolderFiles files = fixtures::readFolder(movie);
+    const std::string bare = work.file("bare.iso");
+    ASSERT_EQ(
+        fixtures::runCommand("genisoimage -quiet -udf -o " + bare + " " + work.file("root")).status,
+        0);
+    const Bytes image = fixtures::readFile(bare);
+    CommandResult run = cli(movie, kEdit);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fixtures::FolderFiles written = fixtures::readFolder(movie);
+
+    Bytes expected = image;
+    for (const char* name : {"VTS_01_0.IFO", "VIDEO_TS.IFO"}) {
+        const Bytes& was = files.at(name);
+        const auto at = std::search(image.begin(), image.end(), was.begin(), was.end());
+        ASSERT_NE(at, image.end()) << name;
+        ASSERT_EQ(std::search(at + 1, image.end(), was.begin(), was.end()), image.end()) << name;
+        std::copy(written.at(name).begin(), written.at(name).end(),
+                  expected.begin() + (at - image.begin()));
+    }
+    ASSERT_NE(expected, image);
+
+    run = cli(bare, kEdit);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fixtures::readFile(bare) == expected);
+    run = cli(bare, " --undo");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["undone"], true);
+    EXPECT_TRUE(fixtures::readFile(bare) == image);
 }
 
 }  // namespace
