@@ -127,9 +127,23 @@ TEST_F(CliDiscFiles, AnInterruptedWritesJournalIsHonouredAfterTheImageIsRenamed)
     ASSERT_NE(torn, pristine);
     ASSERT_NE(torn, after);
 
+    // Another image beside it, the same bytes as before the write: its scan and its write are
+    // its own, and leave the torn image's journal in place.
+    const std::string other = images.file("other.iso");
+    fixtures::writeFile(other, pristine);
+    CommandResult run = cli(other, "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(logHas(run, txn::kInterruptedWriteUndone)) << run.out;
+    run = cli(other, kEdit);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fixtures::readFile(other) == after);
+    EXPECT_TRUE(fixtures::readFile(image) == torn);
+    ASSERT_TRUE(fs::exists(image + "." + txn::kJournalName));
+    fs::remove(other);
+
     const std::string renamed = images.file("renamed.iso");
     fs::rename(image, renamed);
-    CommandResult run = cli(renamed, "");
+    run = cli(renamed, "");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(logHas(run, txn::kInterruptedWriteUndone)) << run.out;
     EXPECT_EQ(fixtures::readFile(renamed), pristine);
