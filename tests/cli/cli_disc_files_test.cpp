@@ -141,8 +141,14 @@ TEST_F(CliDiscFiles, AnInterruptedWritesJournalIsHonouredAfterTheImageIsRenamed)
     ASSERT_TRUE(fs::exists(image + "." + txn::kJournalName));
     fs::remove(other);
 
+    // Renamed, and a fresh copy put under its old name: the journal is the renamed image's.
     const std::string renamed = images.file("renamed.iso");
     fs::rename(image, renamed);
+    fixtures::writeFile(image, pristine);
+    run = cli(image, "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fixtures::readFile(image) == pristine);
+    fs::remove(image);
     run = cli(renamed, "");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(logHas(run, txn::kInterruptedWriteUndone)) << run.out;
