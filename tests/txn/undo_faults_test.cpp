@@ -309,6 +309,8 @@ TEST_F(UndoFaults, AnUndoRacingAWriteLeavesOneWholeState) {
         }
         EXPECT_FALSE(disc.hasJournal());
     }
+    // Otherwise the runs never overlapped and the test showed nothing.
+    EXPECT_GT(refused, 0);
     RecordProperty("refused", refused);
 }
 
