@@ -84,6 +84,27 @@ struct Session::State {
         return found;
     }
 
+    // Whether a journal beside this image is its own. Under another name: the image was
+    // renamed since, so the journal's file is this image and its former name is gone or holds
+    // another file. Under this name: unless another file of the folder is the journal's file,
+    // renamed since while a new one took its name. Identities alone do not decide, as a
+    // remount or a copy changes them all.
+    bool ownsJournal(const Journal& journal, bool underThisName) {
+        const bool thisFile = lock->info().identity.sameFile(journal.container);
+        if (underThisName) return thisFile || !otherFileIs(journal.container);
+        if (!thisFile || journal.members.empty()) return false;
+        const std::optional<FileInfo> former = folder->stat(journal.members[0].container);
+        return !former || !former->identity.sameFile(journal.container);
+    }
+    bool otherFileIs(const ifo::FileIdentity& identity) {
+        for (const std::string& name : folder->list()) {
+            if (name == place.lockFile || endsWith(name, "." + kJournalName)) continue;
+            const std::optional<FileInfo> info = folder->stat(name);
+            if (info && info->identity.sameFile(identity)) return true;
+        }
+        return false;
+    }
+
     bool recover(UndoStore* store);
     void restore(const std::string& journalName, Journal journal, UndoStore* store);
 };
@@ -122,14 +143,7 @@ bool Session::State::recover(UndoStore* store) {
             }
             continue;
         }
-        if (!own) {
-            // An image renamed since: the journal names its former name, which is gone, and
-            // its file, which is this image.
-            const bool formerNameGone =
-                !journal->members.empty() && !folder->stat(journal->members[0].container);
-            const FileInfo image = lock->info();
-            if (!formerNameGone || !image.identity.sameFile(journal->container)) continue;
-        }
+        if (place.image && !ownsJournal(*journal, own)) continue;
         Journal here = *journal;
         if (place.image) {
             for (Member& member : here.members) member.container = place.lockFile;

@@ -1,0 +1,116 @@
+// The backups as the write finds them: not an information file, the one sound copy of a damaged
+// file, or absent. Judged by the whole folder's bytes.
+
+#include <algorithm>
+#include <filesystem>
+
+#include "editing/scan.h"
+#include "editing/write.h"
+#include "support/editor_fixture.h"
+#include "support/expect_error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Bytes;
+
+class Backups : public fixtures::EditorTest {
+  protected:
+    Backups() {
+        fixtures::TitleSet ts;
+        ts.hours = 0x01;
+        ts.streams = {{"ru"}, {"en"}, {""}};
+        ts.programChains = 3;
+        disc.titleSets = {ts};
+        disc.upperCase = true;
+    }
+    void build() {
+        fs::remove_all(folder.path());
+        fs::create_directory(folder.path());
+        fixtures::writeDisc(disc, folder.path());
+    }
+    void edit() {
+        state().setCountText("2");
+        state().selectCode(1, "de");
+    }
+    std::string file(const std::string& name) const { return folder.file(name); }
+    bool logged(const std::string& line) const {
+        const auto& log = editor.state().log();
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+    void expectRefused(const std::string& message, const std::string& named) {
+        const auto files = fixtures::readFolder(folder.path());
+        fixtures::expectError([&] { editor.write(); }, message, named);
+        EXPECT_EQ(fixtures::readFolder(folder.path()), files);
+    }
+
+    fixtures::Disc disc;
+};
+
+TEST_F(Backups, ABackupThatIsNoInformationFileIsRefusedBeforeAnyByte) {
+    for (const char* name : {"VTS_01_0.BUP", "VIDEO_TS.BUP"}) {
+        SCOPED_TRACE(name);
+        build();
+        fixtures::writeFile(file(name), Bytes(6144, 0xAA));
+        scan(folder.path());
+        ASSERT_EQ(codes()[0], "ru");
+        edit();
+        const auto files = fixtures::readFolder(folder.path());
+        try {
+            editor.write();
+            ADD_FAILURE() << "written through " << name;
+        } catch (const ifo::Error& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(editing::kRefuseBackup)) << e.what();
+            EXPECT_TRUE(e.file().ends_with(name)) << e.file();
+        }
+        EXPECT_EQ(fixtures::readFolder(folder.path()), files);
+    }
+}
+
+// A zeroed information file is read from its sound backup, as players read it, and the write
+// refuses to patch the damaged file.
+TEST_F(Backups, ADamagedFileIsReadFromItsBackupAndNeverWritten) {
+    const std::pair<const char*, const char*> files[] = {{"VTS_01_0.IFO", "VTS_01_0.BUP"},
+                                                         {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}};
+    for (const auto& [ifoName, bupName] : files) {
+        SCOPED_TRACE(ifoName);
+        build();
+        fixtures::writeFile(file(ifoName), Bytes(fs::file_size(file(ifoName)), 0));
+        scan(folder.path());
+        EXPECT_TRUE(logged(std::string(ifoName) + editing::kReadFromBackup + bupName))
+            << testing::PrintToString(state().log());
+        EXPECT_EQ(codes(), (std::vector<std::string>{"ru", "en", "", "", "", "", "", ""}));
+        edit();
+        expectRefused(editing::kRefuseDamaged + bupName, ifoName);
+    }
+}
+
+// Without backups the write changes the information files alone, as it changes them when the
+// backups are there, and undo puts back exactly what was.
+TEST_F(Backups, WithoutBackupsTheInformationFilesAloneAreWrittenAndUndone) {
+    build();
+    scan(folder.path());
+    edit();
+    editor.write();
+    const Bytes vts = fixtures::readFile(file("VTS_01_0.IFO"));
+    const Bytes vmg = fixtures::readFile(file("VIDEO_TS.IFO"));
+
+    build();
+    fs::remove(file("VTS_01_0.BUP"));
+    fs::remove(file("VIDEO_TS.BUP"));
+    const auto before = fixtures::readFolder(folder.path());
+    scan(folder.path());
+    EXPECT_TRUE(logged(editing::kBackupAbsent + "VTS_01_0.BUP"));
+    EXPECT_TRUE(logged(editing::kBackupAbsent + "VIDEO_TS.BUP"));
+    edit();
+    editor.write();
+    auto written = before;
+    written["VTS_01_0.IFO"] = vts;
+    written["VIDEO_TS.IFO"] = vmg;
+    EXPECT_EQ(fixtures::readFolder(folder.path()), written);
+
+    EXPECT_TRUE(editor.undo());
+    EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+}
+
+}  // namespace
