@@ -42,6 +42,17 @@ struct Journal {
     std::string undoRecord;
 };
 
+class RecordWriter;
+class RecordReader;
+
+// A member's and a change list's binary form, shared by the journal and the undo records.
+void putMember(RecordWriter& out, const Member& member);
+Member takeMember(RecordReader& in);
+void putChanges(RecordWriter& out, const std::vector<Change>& changes);
+// False when a change names no member of `members` or lies outside it.
+bool takeChanges(RecordReader& in, const std::vector<Member>& members,
+                 std::vector<Change>& changes);
+
 ifo::Bytes encodeJournal(const Journal& journal);
 // Nothing when the bytes are no complete journal: a torn one, written when no change was.
 std::optional<Journal> decodeJournal(const ifo::Bytes& bytes);

@@ -75,6 +75,11 @@ class Storage {
     virtual std::unique_ptr<Folder> folder(const std::string& path, bool make = false) = 0;
 };
 
+// The whole of the file `name` of `folder`.
+ifo::Bytes readWhole(Folder& folder, const std::string& name);
+// True when the entry name `name` ends in `suffix`.
+bool endsWith(const std::string& name, const std::string& suffix);
+
 // The real file system, through POSIX calls.
 Storage& posixStorage();
 

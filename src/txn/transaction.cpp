@@ -11,23 +11,10 @@ namespace txn {
 
 namespace {
 
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 std::string causeText(const ifo::Error& cause) {
     const std::string& file = cause.file();
     const std::string name = file.substr(file.find_last_of('/') + 1);
     return name.empty() ? cause.what() : name + ": " + cause.what();
-}
-
-ifo::Bytes readJournal(Folder& folder, const std::string& name) {
-    const std::unique_ptr<StoredFile> file = folder.open(name);
-    ifo::Bytes bytes(file->info().size);
-    file->read(0, bytes.data(), bytes.size());
-    file->close();
-    return bytes;
 }
 
 }  // namespace
@@ -133,7 +120,7 @@ void Session::State::restore(const std::string& journalName, Journal journal, Un
 bool Session::State::recover(UndoStore* store) {
     bool restored = false;
     for (const std::string& name : journals()) {
-        const std::optional<Journal> journal = decodeJournal(readJournal(*folder, name));
+        const std::optional<Journal> journal = decodeJournal(readWhole(*folder, name));
         const bool own = name == place.journal();
         if (!journal) {
             // Torn: written while no change was. Only our own name is ours to remove.

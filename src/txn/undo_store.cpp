@@ -21,21 +21,12 @@ ifo::Bytes encode(const UndoRecord& record) {
     out.text(record.disc);
     out.u32(static_cast<std::uint32_t>(record.files.size()));
     for (const UndoRecord::File& file : record.files) {
-        out.text(file.member.name);
-        out.text(file.member.container);
-        out.u64(file.member.offset);
-        out.u64(file.member.length);
+        putMember(out, file.member);
         out.u8(file.hashed ? 1 : 0);
         out.u64(file.afterHash);
         out.u64(file.beforeHash);
     }
-    out.u32(static_cast<std::uint32_t>(record.changes.size()));
-    for (const Change& change : record.changes) {
-        out.u32(change.member);
-        out.u64(change.position);
-        out.block(change.before);
-        out.block(change.after);
-    }
+    putChanges(out, record.changes);
     return out.finish();
 }
 
@@ -46,26 +37,15 @@ std::optional<UndoRecord> decode(const ifo::Bytes& bytes) {
     const std::uint32_t files = in.u32();
     for (std::uint32_t i = 0; i < files && in.complete(); ++i) {
         UndoRecord::File file;
-        file.member.name = in.text();
-        file.member.container = in.text();
-        file.member.offset = in.u64();
-        file.member.length = in.u64();
+        file.member = takeMember(in);
         file.hashed = in.u8() != 0;
         file.afterHash = in.u64();
         file.beforeHash = in.u64();
         record.files.push_back(std::move(file));
     }
-    const std::uint32_t changes = in.u32();
-    for (std::uint32_t i = 0; i < changes && in.complete(); ++i) {
-        Change change;
-        change.member = in.u32();
-        change.position = in.u64();
-        change.before = in.block();
-        change.after = in.block();
-        if (change.member >= record.files.size() || change.before.size() != change.after.size())
-            return std::nullopt;
-        record.changes.push_back(std::move(change));
-    }
+    std::vector<Member> members;
+    for (const UndoRecord::File& file : record.files) members.push_back(file.member);
+    if (!takeChanges(in, members, record.changes)) return std::nullopt;
     if (!in.atEnd()) return std::nullopt;
     return record;
 }
@@ -78,19 +58,6 @@ std::string hex(std::uint64_t value) {
 
 std::string prefixOf(const std::string& disc) {
     return hex(fnv1a(reinterpret_cast<const std::uint8_t*>(disc.data()), disc.size())) + "-";
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-ifo::Bytes readWhole(Folder& folder, const std::string& name) {
-    const std::unique_ptr<StoredFile> file = folder.open(name);
-    ifo::Bytes bytes(file->info().size);
-    file->read(0, bytes.data(), bytes.size());
-    file->close();
-    return bytes;
 }
 
 }  // namespace
