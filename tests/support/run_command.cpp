@@ -9,11 +9,27 @@
 
 namespace fixtures {
 
+namespace {
+
+// The command after the variables set before it ("XDG_STATE_HOME=… strace …").
+std::string withoutVariables(const std::string& commandLine) {
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t space = commandLine.find(' ', at);
+        const std::size_t equals = commandLine.find('=', at);
+        if (space == std::string::npos || equals == std::string::npos || equals > space)
+            return commandLine.substr(at);
+        at = space + 1;
+    }
+}
+
+}  // namespace
+
 CommandResult runCommand(const std::string& commandLine) {
     // LeakSanitizer cannot work under ptrace: a program traced by strace runs without it.
-    const std::string command =
-        commandLine.starts_with("strace ") ? "ASAN_OPTIONS=detect_leaks=0 " + commandLine
-                                           : commandLine;
+    const std::string command = withoutVariables(commandLine).starts_with("strace ")
+                                    ? "ASAN_OPTIONS=detect_leaks=0 " + commandLine
+                                    : commandLine;
     const TempFolder output;
     const std::string out = output.file("out"), err = output.file("err");
     const int raw = std::system((command + " >" + out + " 2>" + err).c_str());
