@@ -258,9 +258,14 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
             s.flushAll(journal, members);
             if (recorded) store->remove(journal.undoRecord);
             s.folder->remove(s.place.journal());
-            s.folder->flush();
         } catch (const ifo::Error&) {
             throw WriteFailed(kFailedJournalKept + causeText(cause), cause.file());
+        }
+        // The files are back and flushed: a journal that a power cut brings back only puts
+        // the same bytes back again, so a failing flush of its removal changes nothing.
+        try {
+            s.folder->flush();
+        } catch (const ifo::Error&) {
         }
         throw WriteFailed(kFailedRestored + causeText(cause), cause.file());
     }
