@@ -110,6 +110,8 @@ class WriteFaults : public ::testing::Test {
         }
     }
 
+    void TearDown() override { std::filesystem::remove_all(disc.path() + ".state"); }
+
     // trovik-cli's write on a fresh disc, under strace with `injections`.
     CommandResult injected(const std::string& injections) {
         disc.reset();
