@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "support/cli_disc.h"
 #include "support/disc_builder.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
@@ -20,7 +21,7 @@ using fixtures::Bytes;
 using fixtures::CommandResult;
 using nlohmann::json;
 
-const std::string kEdit = " --count 2 --lang 1=de --lang 2=es --write";
+using fixtures::kEdit;
 
 bool logHas(const CommandResult& run, const std::string& line) {
     const json log = json::parse(run.out)["log"];

@@ -15,6 +15,13 @@
 
 namespace fixtures {
 
+// The edit the fault tests write, and the calls they trace, kill and fail: every file call a
+// write, an undo or a recovery makes.
+inline const std::string kEdit = " --count 2 --lang 1=de --lang 2=es --write";
+inline const std::string kFileCalls =
+    "openat,newfstatat,fstat,read,pread64,getdents64,write,pwrite64,fsync,fdatasync,renameat,"
+    "unlinkat,mkdirat,close";
+
 // The four files a write on the disc changes, in the write's order.
 using DiscState = std::array<Bytes, 4>;
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "support/cli_disc.h"
 #include "support/disc_builder.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
@@ -23,7 +24,7 @@ using fixtures::CommandResult;
 using fixtures::runCommand;
 using nlohmann::json;
 
-const std::string kEdit = " --count 2 --lang 1=de --lang 2=es --write";
+using fixtures::kEdit;
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 

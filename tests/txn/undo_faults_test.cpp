@@ -160,10 +160,7 @@ TEST_F(UndoFaults, AnUndoWhoseRescanFailsIsReportedDoneWithAWarning) {
 // warning, and the write's record is there to undo it.
 TEST_F(UndoFaults, AnErrorAfterTheCommitPointIsAWarningBesideAWriteThatCanBeUndone) {
     const DiscState pristine = disc.state();
-    const std::vector<std::string> lines = trace(
-        "openat,newfstatat,fstat,read,pread64,getdents64,write,pwrite64,fsync,fdatasync,renameat,"
-        "unlinkat,mkdirat,close",
-        kFirst);
+    const std::vector<std::string> lines = trace(fixtures::kFileCalls, kFirst);
     const DiscState written = disc.state();
     std::map<std::string, int> seen;
     struct Late {

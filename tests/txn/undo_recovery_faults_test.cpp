@@ -21,10 +21,8 @@ using fixtures::describe;
 using fixtures::DiscState;
 using nlohmann::json;
 
-const std::string kEdit = " --count 2 --lang 1=de --lang 2=es --write";
-const std::string kSteps =
-    "openat,newfstatat,fstat,read,pread64,getdents64,write,pwrite64,fsync,fdatasync,renameat,"
-    "unlinkat,mkdirat,close";
+using fixtures::kEdit;
+const std::string& kSteps = fixtures::kFileCalls;
 
 // The n-th call of its name in the process.
 struct Step {
