@@ -20,11 +20,10 @@ struct PlayTime {
     std::string text() const;
 };
 
-// A file as the scan read it: which file it was, and its bytes. The write refuses to run on
-// a file that is no longer this one.
+// A file as the scan read it: its name and its bytes. The write refuses to run on a file that
+// no longer holds exactly these bytes.
 struct ScannedFile {
     std::string name;  // as the disc spells it
-    ifo::FileIdentity identity;
     ifo::Bytes bytes;
 };
 

@@ -22,7 +22,7 @@ namespace {
 
 ScannedFile readWhole(const ifo::DiscSource& source, const std::string& name) {
     ifo::ByteFile file = ifo::ByteFile::open(source, name);
-    ScannedFile scanned{source.find(name).name, file.openedIdentity(), file.readAll()};
+    ScannedFile scanned{source.find(name).name, file.readAll()};
     file.close();
     return scanned;
 }

@@ -25,7 +25,6 @@ ByteFile ByteFile::open(const DiscSource& source, const std::string& name, Links
     if (::fstat(fd, &info) != 0) throw IoError::fromErrno(errno, path);
     if (!S_ISREG(info.st_mode)) throw IoError(RuntimeError::kAccessDenied, path);
     file.size_ = entry.length.value_or(static_cast<std::uint64_t>(info.st_size));
-    file.opened_ = identityFromStat(info, entry.offset);
     if (entry.offset + file.size_ > static_cast<std::uint64_t>(info.st_size)) {
         throw IoError(RuntimeError::kReadBeyondEnd, path);
     }
@@ -36,8 +35,7 @@ ByteFile::ByteFile(ByteFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       offset_(other.offset_),
-      size_(other.size_),
-      opened_(other.opened_) {}
+      size_(other.size_) {}
 
 ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
     if (this != &other) {
@@ -46,7 +44,6 @@ ByteFile& ByteFile::operator=(ByteFile&& other) noexcept {
         path_ = std::move(other.path_);
         offset_ = other.offset_;
         size_ = other.size_;
-        opened_ = other.opened_;
     }
     return *this;
 }
@@ -80,12 +77,6 @@ void ByteFile::write(std::uint64_t position, const std::uint8_t* bytes, std::siz
     const ssize_t put = ::pwrite(fd_, bytes, count, static_cast<off_t>(offset_ + position));
     if (put < 0) throw IoError::fromErrno(errno, path_);
     if (static_cast<std::size_t>(put) != count) throw IoError(RuntimeError::kDiskFull, path_);
-}
-
-FileIdentity ByteFile::identity() const {
-    struct stat info;
-    if (::fstat(fd_, &info) != 0) throw IoError::fromErrno(errno, path_);
-    return identityFromStat(info, offset_);
 }
 
 bool ByteFile::tryLock() {

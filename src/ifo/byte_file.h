@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ifo/disc_source.h"
-#include "ifo/file_identity.h"
 
 namespace ifo {
 
@@ -36,9 +35,6 @@ class ByteFile {
     Bytes read(std::uint64_t position, std::size_t count);
     void write(std::uint64_t position, const std::uint8_t* bytes, std::size_t count);
     std::uint64_t size() const { return size_; }
-    // The file as it is now (fstat), and as it was when opened.
-    FileIdentity identity() const;
-    const FileIdentity& openedIdentity() const { return opened_; }
     // Takes an exclusive lock on the file without waiting (an open file description lock,
     // so two writers in one process exclude each other too). False when another holds it.
     bool tryLock();
@@ -60,7 +56,6 @@ class ByteFile {
     std::string path_;
     std::uint64_t offset_ = 0;
     std::uint64_t size_ = 0;
-    FileIdentity opened_;
 };
 
 }  // namespace ifo
