@@ -59,11 +59,16 @@ std::string imageFilesRead(const ScannedDisc& disc) {
     return line;
 }
 
-// Puts back what an interrupted write replaced, before anything is read.
+// Puts back what an interrupted write replaced, before anything is read. A journal it will
+// not use fails the scan, naming it: the disc may be half-written, and is not shown as if whole.
 void recoverBeforeScan(EditorState& state, const ifo::DiscSource& source) {
-    txn::UndoStore store;
-    if (txn::recoverInterruptedWrite(txn::posixStorage(), placeOf(source), &store))
-        state.appendLog(txn::kInterruptedWriteUndone);
+    txn::UndoStore store(state.storage(), state.undoRoot());
+    state.setInterruptedWriteUndone(false);
+    const txn::Recovery recovery =
+        txn::recoverInterruptedWrite(state.storage(), placeOf(source), &store);
+    state.setInterruptedWriteUndone(recovery.restored);
+    if (recovery.restored) state.appendLog(txn::kInterruptedWriteUndone);
+    for (const std::string& warning : recovery.warnings) state.appendWarning(warning);
 }
 
 // What the scan and the write rely on in a title set's information file: its identifier and
