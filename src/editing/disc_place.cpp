@@ -39,6 +39,16 @@ txn::DiscPlace placeOf(const ifo::DiscSource& source) {
     return place;
 }
 
+txn::Session openWritable(txn::Storage& storage, const txn::DiscPlace& place,
+                          txn::UndoStore* store) {
+    try {
+        return txn::Session::open(storage, place, store);
+    } catch (const ifo::IoError& e) {
+        if (!ifo::isReadOnly(e)) throw;
+        throw txn::WriteRefused(place.image ? kCopyReadOnlyImage : kCopyReadOnlyDisc, e.file());
+    }
+}
+
 txn::Member memberOf(const ifo::DiscSource& source, const std::string& name) {
     std::vector<const ifo::DiscSource::Entry*> spellings = source.spellings(name);
     if (spellings.size() > 1) {

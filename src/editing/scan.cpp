@@ -27,17 +27,6 @@ ScannedFile readWhole(const ifo::DiscSource& source, const std::string& name) {
     return scanned;
 }
 
-// The first file the scan opens tells whether the disc can be changed where it is.
-ScannedFile readFirst(const ifo::DiscSource& source, const std::string& name) {
-    try {
-        return readWhole(source, name);
-    } catch (ifo::IoError& e) {
-        if (ifo::isReadOnly(e))
-            e.setHint(source.isImage() ? kCopyReadOnlyImage : kCopyReadOnlyDisc);
-        throw;
-    }
-}
-
 // The chosen image or folder, or the folder's VIDEO_TS subfolder when the user chose the
 // disc's own folder.
 ifo::DiscSource discSource(const std::string& chosen) {
@@ -303,7 +292,7 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     state.setCurrentFolder(disc->source.path());
     recoverBeforeScan(state, disc->source);
 
-    disc->vmg = readFirst(disc->source, ifo::kVmgIfo);
+    disc->vmg = readWhole(disc->source, ifo::kVmgIfo);
     const std::string vmgPath = disc->source.displayPath(disc->vmg.name);
     disc->vmgBackup = readBackup(state, disc->source, ifo::kVmgIfo, checkVmg);
     disc->vmgDamage = damageOf(state, disc->vmg, disc->vmgBackup, vmgPath, checkVmg);

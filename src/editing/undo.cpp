@@ -48,7 +48,7 @@ UndoResult undoLastWrite(const EditorState& state) {
 
 UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place, txn::UndoStore& store,
                          const std::string& disc) {
-    txn::Session session = txn::Session::open(storage, place, &store);
+    txn::Session session = openWritable(storage, place, &store);
     if (session.recovered()) {
         UndoResult rolledBack;
         rolledBack.recovered = true;

@@ -239,7 +239,7 @@ void writeChanges(EditorState& state) {
     const std::vector<std::string> vobs = orderedWriteVobs(order, scanned, set, source);
 
     txn::UndoStore store(state.storage(), state.undoRoot());
-    txn::Session session = txn::Session::open(state.storage(), placeOf(source), &store);
+    txn::Session session = openWritable(state.storage(), placeOf(source), &store);
     if (session.recovered()) state.appendLog(txn::kInterruptedWriteUndone);
     for (const std::string& warning : session.recoveryWarnings()) state.appendWarning(warning);
 
