@@ -10,6 +10,7 @@
 
 #include "catalog/languages.h"
 #include "catalog/purposes.h"
+#include "cli/library_app.h"
 #include "cli/probe_report.h"
 #include "cli/report.h"
 #include "cli/sample_request.h"
@@ -160,7 +161,6 @@ void checkStreamsAvailable(const editing::EditorState& state, const Options& opt
     }
 }
 
-
 using Log = std::function<void(const std::string&)>;
 
 // The samples asked for, of the title set the edits left chosen; the first that fails ends
@@ -206,6 +206,7 @@ Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& 
 }  // namespace
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    if (isLibraryCommand(argc, argv)) return runLibrary(argc, argv, out, err);
     CLI::App app{
         "Sets the languages, purposes and number of the streams of a DVD-Video folder's title "
         "set, in place.\n"
