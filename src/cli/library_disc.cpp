@@ -1,6 +1,7 @@
 #include "cli/library_disc.h"
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 
 #include "cli/library_fault.h"
@@ -133,6 +134,11 @@ void runTitleSet(editing::Editor& editor, const DiscRun& run, DiscLine& line) {
 }  // namespace
 
 std::vector<DiscLine> runDisc(const FoundDisc& found, const DiscRun& run) {
+    // The reader of an image's ISO 9660 directory is not safe on two threads at once: images
+    // are read one at a time, folders beside them.
+    static std::mutex images;
+    std::unique_lock<std::mutex> image(images, std::defer_lock);
+    if (found.kind == FoundDisc::kImage) image.lock();
     if (found.kind == FoundDisc::kNotAnImage) {
         return {lineOf(found.path, DiscLine::kSkipped, "not-a-disc", kNotAnImage)};
     }
