@@ -209,8 +209,9 @@ build/bin/playback_benchmark --benchmark_format=json 2>/dev/null |
 # The library run: 500 disc folders, copies of the authored discs cycled, in turns with `cat`,
 # warm-cached, summed over 5 rounds each. The dry run (no VOB read) against `cat` of the
 # discs' information files, with the VOBs as sparse files of their sizes (goal: at most 2 times
-# cat's time); --counts-from-vob (every title VOB probed) against `cat` of the VOBs, here hard
-# links to the authored ones (goal: a speed ratio, cat's time / the run's, of at least 0.8).
+# cat's time); --counts-from-vob --all-title-sets (every title VOB probed) against `cat` of the
+# VOBs, here hard links to the authored ones (goal: a speed ratio, cat's time / the run's, of at
+# least 0.8). Both runs with the default two jobs.
 library=build/library-measure
 if [ ! -f "$library/.made" ]; then
     rm -rf "$library"
@@ -242,7 +243,7 @@ for ((i = 0; i < 5; i++)); do
     cat_ifo=$(echo "$cat_ifo + $(seconds cat "${information[@]}")" | bc -l)
     dry=$(echo "$dry + $(seconds "$cli" --library "$library/sparse" --prefer-audio de,en --json)" | bc -l)
     cat_vob=$(echo "$cat_vob + $(seconds cat "${vobs[@]}")" | bc -l)
-    counts=$(echo "$counts + $(seconds "$cli" --library "$library/linked" --counts-from-vob --json)" | bc -l)
+    counts=$(echo "$counts + $(seconds "$cli" --library "$library/linked" --counts-from-vob --all-title-sets --json)" | bc -l)
 done
 printf 'Library dry run of 500 discs: %.0f ms; cat of their %d information files: %.0f ms; ratio %.2f (goal: at most 2)\n' \
     "$(echo "$dry * 200" | bc -l)" "${#information[@]}" "$(echo "$cat_ifo * 200" | bc -l)" \
