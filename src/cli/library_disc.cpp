@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "cli/library_fault.h"
-#include "cli/library_network.h"
 #include "editing/disc_place.h"
 #include "editing/editor.h"
 #include "editing/scan.h"
@@ -90,7 +89,7 @@ void runTitleSet(editing::Editor& editor, const DiscRun& run, DiscLine& line) {
     }
     // A copy: the write replaces the scanned disc.
     const std::string disc = state.disc()->source.path();
-    const std::optional<std::string> network = networkFileSystemOf(disc);
+    const std::optional<std::string> network = run.networkOf(disc);
     if (!run.apply) {
         editing::checkedStreamCount(state);
         if (editing::audioReordered(state) || editing::subtitlesReordered(state)) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/library_discovery.h"
 #include "cli/library_line.h"
+#include "cli/library_network.h"
 #include "cli/library_rules.h"
 #include "editing/editor_state.h"
 
@@ -21,6 +23,9 @@ struct DiscRun {
     std::function<void(const std::function<void()>& step)> serialized;
     // Told of each write done: the disc as scanned (its folder or image) and the title set.
     std::function<void(const std::string& disc, int titleSet)> written;
+    // The network file system a disc lies on, if any.
+    std::function<std::optional<std::string>(const std::string& path)> networkOf =
+        networkFileSystemOf;
 };
 
 // Scans the disc, applies the rules to its movie title set (or each title set) and, with

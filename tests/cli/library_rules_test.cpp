@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/library_disc.h"
 #include "cli/library_network.h"
 #include "support/editor_fixture.h"
 #include "support/sample_disc.h"
@@ -98,6 +99,40 @@ TEST_F(LibraryRules, CountsDropOnlyTheStreamsAboveTheLastWithPackets) {
     probe.suggestedCount = 0;
     EXPECT_TRUE(cli::applyRules(state(), rules, &probe).changes.empty());
     EXPECT_EQ(state().countText(), "3");
+}
+
+// A disc on a network file system is written only when the run allows it, and the report says
+// what the write's durability rests on.
+TEST(LibraryNetwork, ADiscOnANetworkFileSystemIsWrittenOnlyWhenAllowed) {
+    const fixtures::TempFolder folder;
+    fixtures::writeDisc(fixtures::sampleDisc(), folder.path());
+    const fixtures::FolderFiles before = fixtures::readFolder(folder.path());
+    cli::DiscRun run;
+    run.rules.preferAudio = {"en"};
+    run.serialized = [](const std::function<void()>& step) { step(); };
+    int written = 0;
+    run.written = [&](const std::string&, int) { ++written; };
+    run.networkOf = [](const std::string&) { return std::optional<std::string>("NFS"); };
+    const cli::FoundDisc disc{folder.path(), cli::FoundDisc::kFolder, {}};
+
+    std::vector<cli::DiscLine> lines = cli::runDisc(disc, run);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].status, cli::DiscLine::kWouldChange);
+    ASSERT_FALSE(lines[0].notes.empty());
+    EXPECT_NE(lines[0].notes.back().find("NFS"), std::string::npos);
+
+    run.apply = true;
+    lines = cli::runDisc(disc, run);
+    EXPECT_EQ(lines.at(0).status, cli::DiscLine::kRefused);
+    EXPECT_EQ(lines[0].code, "network");
+    EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+    EXPECT_EQ(written, 0);
+
+    run.allowNetwork = true;
+    lines = cli::runDisc(disc, run);
+    EXPECT_EQ(lines.at(0).status, cli::DiscLine::kChanged);
+    EXPECT_NE(fixtures::readFolder(folder.path()), before);
+    EXPECT_EQ(written, 1);
 }
 
 TEST(LibraryNetwork, NamesTheNetworkFileSystemsOnly) {
