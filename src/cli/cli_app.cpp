@@ -30,7 +30,8 @@ constexpr const char* kUsage =
     "       [--default-audio K] [--sub-order LIST] [--default-sub K] [--lang K=CODE|none]...\n"
     "       [--audio-purpose K=PURPOSE]... [--sub-count N] [--sub K=CODE|none]...\n"
     "       [--sub-purpose K=PURPOSE]... [--probe] [--write | --undo]\n"
-    "       [--audio-sample K=FILE.wav]... [--subtitle-sample K=FILE.png]... [--sample-start S]";
+    "       [--audio-sample K=FILE.wav]... [--subtitle-sample K=FILE.png]... [--sample-start S]\n"
+    "       trovik-cli --library ROOT [RULES] [--apply] ... (see trovik-cli --library . --help)";
 
 constexpr const char* kVersion = "trovik-cli " TROVIK_VERSION;
 
@@ -289,7 +290,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.footer(
         "Exit status: 0 done, 1 a scan, write, undo or sample failed or was refused (message on "
         "stderr), 2 usage error (also a stream option naming a stream that the counts leave "
-        "unavailable, found after the scan; nothing is written).");
+        "unavailable, found after the scan; nothing is written).\n"
+        "A whole library of discs under rules: trovik-cli --library ROOT --help.");
 
     try {
         app.parse(argc, argv);
