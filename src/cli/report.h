@@ -12,6 +12,8 @@ namespace cli {
 struct Outcome {
     bool written = false;
     bool undone = false;
+    // The undo found an interrupted write: rolling it back was the undo.
+    bool recovered = false;
     std::optional<std::string> error;
     std::optional<std::string> errorFile;
     std::optional<std::string> hint;          // advice under the message

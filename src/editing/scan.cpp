@@ -27,17 +27,6 @@ ScannedFile readWhole(const ifo::DiscSource& source, const std::string& name) {
     return scanned;
 }
 
-// The first file the scan opens tells whether the disc can be changed where it is.
-ScannedFile readFirst(const ifo::DiscSource& source, const std::string& name) {
-    try {
-        return readWhole(source, name);
-    } catch (ifo::IoError& e) {
-        if (ifo::isReadOnly(e))
-            e.setHint(source.isImage() ? kCopyReadOnlyImage : kCopyReadOnlyDisc);
-        throw;
-    }
-}
-
 // The chosen image or folder, or the folder's VIDEO_TS subfolder when the user chose the
 // disc's own folder.
 ifo::DiscSource discSource(const std::string& chosen) {
@@ -59,11 +48,16 @@ std::string imageFilesRead(const ScannedDisc& disc) {
     return line;
 }
 
-// Puts back what an interrupted write replaced, before anything is read.
+// Puts back what an interrupted write replaced, before anything is read. A journal it will
+// not use fails the scan, naming it: the disc may be half-written, and is not shown as if whole.
 void recoverBeforeScan(EditorState& state, const ifo::DiscSource& source) {
-    txn::UndoStore store;
-    if (txn::recoverInterruptedWrite(txn::posixStorage(), placeOf(source), &store))
-        state.appendLog(txn::kInterruptedWriteUndone);
+    txn::UndoStore store(state.storage(), state.undoRoot());
+    state.setInterruptedWriteUndone(false);
+    const txn::Recovery recovery =
+        txn::recoverInterruptedWrite(state.storage(), placeOf(source), &store);
+    state.setInterruptedWriteUndone(recovery.restored);
+    if (recovery.restored) state.appendLog(txn::kInterruptedWriteUndone);
+    for (const std::string& warning : recovery.warnings) state.appendWarning(warning);
 }
 
 // What the scan and the write rely on in a title set's information file: its identifier and
@@ -298,7 +292,7 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     state.setCurrentFolder(disc->source.path());
     recoverBeforeScan(state, disc->source);
 
-    disc->vmg = readFirst(disc->source, ifo::kVmgIfo);
+    disc->vmg = readWhole(disc->source, ifo::kVmgIfo);
     const std::string vmgPath = disc->source.displayPath(disc->vmg.name);
     disc->vmgBackup = readBackup(state, disc->source, ifo::kVmgIfo, checkVmg);
     disc->vmgDamage = damageOf(state, disc->vmg, disc->vmgBackup, vmgPath, checkVmg);

@@ -238,9 +238,10 @@ void writeChanges(EditorState& state) {
     const StreamOrder order = streamOrderOf(state);
     const std::vector<std::string> vobs = orderedWriteVobs(order, scanned, set, source);
 
-    txn::UndoStore store;
-    txn::Session session = txn::Session::open(txn::posixStorage(), placeOf(source), &store);
+    txn::UndoStore store(state.storage(), state.undoRoot());
+    txn::Session session = openWritable(state.storage(), placeOf(source), &store);
     if (session.recovered()) state.appendLog(txn::kInterruptedWriteUndone);
+    for (const std::string& warning : session.recoveryWarnings()) state.appendWarning(warning);
 
     // The files the scan read, and what it read of each; a backup the disc lacks is not made.
     const std::array<const ScannedFile*, kWriteFiles> read = {

@@ -56,6 +56,10 @@ class DiscSource {
     std::vector<Entry> entries_;
 };
 
+// True for the names of a disc's own files in any letter case: VIDEO_TS.IFO, .BUP and .VOB,
+// VTS_nn_0.IFO and .BUP, VTS_nn_m.VOB; never a path.
+bool isDiscFileName(const std::string& name);
+
 // The name as discs spell it, in capitals.
 std::string upperCaseName(std::string name);
 

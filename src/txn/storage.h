@@ -17,6 +17,7 @@ struct FileInfo {
     ifo::FileIdentity identity;  // offset 0
     std::uint64_t size = 0;
     std::uint64_t links = 1;
+    bool regular = true;
 };
 
 // A regular file opened through a Folder. Every call is checked at once and throws IoError
@@ -50,6 +51,8 @@ class Folder {
     // An existing regular file, for reading and writing. Throws IoError (ENOENT when missing,
     // ELOOP for a link).
     virtual std::unique_ptr<StoredFile> open(const std::string& name) = 0;
+    // The same for reading only, so that a disc on read-only media can be read.
+    virtual std::unique_ptr<StoredFile> openToRead(const std::string& name) = 0;
     // A new file, never over an existing one (EEXIST).
     virtual std::unique_ptr<StoredFile> create(const std::string& name) = 0;
     // Nothing when there is no such entry; follows no link.

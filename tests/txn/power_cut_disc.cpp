@@ -50,21 +50,37 @@ Files originalFiles() {
     return {{kNames[0], vmg}, {kNames[1], vmg}, {kNames[2], vts}, {kNames[3], vts}};
 }
 
+namespace {
+
+// The disc lays its files out as the layout has them.
+void locateBy(Layout& layout) {
+    layout.place.locate = [members = layout.members](const std::string& name) {
+        for (const txn::Member& member : members) {
+            if (member.name == name) return std::optional<txn::Member>(member);
+        }
+        return std::optional<txn::Member>();
+    };
+}
+
+}  // namespace
+
 Layout layoutOf(bool image, const Files& files) {
     if (!image) {
-        Layout layout{"folder", {"/media/usb/MOVIE/VIDEO_TS", "VIDEO_TS.IFO", false}, {}};
+        Layout layout{"folder", {"/media/usb/MOVIE/VIDEO_TS", "VIDEO_TS.IFO", false, {}}, {}};
         for (const std::string& name : kNames) {
             layout.members.push_back({name, name, 0, files.at(name).size()});
         }
+        locateBy(layout);
         return layout;
     }
     // The files sector-aligned in the image, with other bytes between them.
-    Layout layout{"image", {"/media/usb", "movie.iso", true}, {}};
+    Layout layout{"image", {"/media/usb", "movie.iso", true, {}}, {}};
     std::uint64_t at = 16 * kSector;
     for (const std::string& name : kNames) {
         layout.members.push_back({name, "movie.iso", at, files.at(name).size()});
         at += files.at(name).size() + 2 * kSector;
     }
+    locateBy(layout);
     return layout;
 }
 
