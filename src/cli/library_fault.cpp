@@ -1,10 +1,9 @@
 #include "cli/library_fault.h"
 
-#include "editing/scan.h"
+#include "editing/disc_place.h"
 #include "editing/stream_order.h"
 #include "editing/write.h"
 #include "ifo/image_source.h"
-#include "ifo/io_error.h"
 #include "txn/refusal.h"
 #include "txn/transaction.h"
 
@@ -26,6 +25,10 @@ std::string refusalCode(const std::string& message) {
         return "reorder";
     }
     if (message == txn::kRefuseLink || message == txn::kRefuseLinked) return "link";
+    if (message == editing::kCopyReadOnlyDisc || message == editing::kCopyReadOnlyImage) {
+        return "read-only";
+    }
+    if (message == txn::kJournalOnReadOnly) return "journal";
     return "refused";
 }
 
@@ -44,11 +47,6 @@ void describeFault(const std::exception& error, DiscLine& line) {
     } else if (dynamic_cast<const ifo::ImageRefused*>(fault)) {
         line.status = DiscLine::kRefused;
         line.code = "image";
-    } else if (fault->hint() == editing::kCopyReadOnlyDisc ||
-               fault->hint() == editing::kCopyReadOnlyImage) {
-        line.status = DiscLine::kRefused;
-        line.code = "read-only";
-        line.message += ". " + fault->hint();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include "support/read_only_mount.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
+#include "txn/journal.h"
 #include "txn/transaction.h"
 
 namespace {
@@ -103,7 +105,7 @@ class Library : public ::testing::Test {
         copyDisc("three-sets", root + "/shelf/nested/deeper/three-sets");
         copyDisc("two-langs", root + "/shelf/busy");
         copyDisc("two-langs", root + "/shelf/journal");
-        fixtures::writeFile(root + "/shelf/journal/VIDEO_TS/" + txn::kJournalName, {1, 2, 3});
+        interruptWrite(root + "/shelf/journal/VIDEO_TS");
         copyDisc("two-langs", root + "/shelf/damaged");
         for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
             fixtures::writeFile(root + "/shelf/damaged/VIDEO_TS/" + name,
@@ -114,8 +116,24 @@ class Library : public ::testing::Test {
         fs::copy_file(kDiscs + "/images/second-title.iso", root + "/images/second.img");
         fixtures::writeFile(root + "/fake.iso", fixtures::Bytes(40000, 'x'));
         fs::create_directory_symlink(root + "/shelf/two-langs", root + "/link");
-        copyDisc("two-langs", root + "/ro");
-        readOnly.emplace(root + "/ro");
+        // A read-only view of the locked disc, which no run writes.
+        readOnly.emplace(root + "/shelf/busy");
+    }
+
+    // The disc as a write cut off after its journal and its first bytes leaves it: the last
+    // bytes of VIDEO_TS.IFO changed, the journal holding them before and after.
+    static void interruptWrite(const std::string& folder) {
+        const std::string file = folder + "/VIDEO_TS.IFO";
+        fixtures::Bytes bytes = fixtures::readFile(file);
+        txn::Journal journal;
+        journal.members = {{"VIDEO_TS.IFO", "VIDEO_TS.IFO", 0, bytes.size()}};
+        const std::uint64_t at = bytes.size() - 4;
+        const fixtures::Bytes before(bytes.end() - 4, bytes.end()), after = {1, 2, 3, 4};
+        journal.changes = {{0, at, before, after}};
+        journal.id = txn::WriteId::random();
+        fixtures::writeFile(folder + "/" + txn::kJournalName, txn::encodeJournal(journal));
+        std::copy(after.begin(), after.end(), bytes.end() - 4);
+        fixtures::writeFile(file, bytes);
     }
 
     static void copyDisc(const std::string& name, const std::string& to) {
@@ -141,9 +159,8 @@ class Library : public ::testing::Test {
             {"fake.iso", "skipped", "skipped", "not-a-disc"},
             {"images/second.img", "would-change", "changed", ""},
             {"images/two-langs.iso", "would-change", "changed", ""},
-            {"ro/VIDEO_TS", "would-change", "changed", ""},
-            {"ro.read-only/VIDEO_TS", "refused", "refused", "read-only"},
-            {"shelf/busy/VIDEO_TS", "would-change", "refused", ""},
+            {"shelf/busy/VIDEO_TS", "would-change", "refused", "busy"},
+            {"shelf/busy.read-only/VIDEO_TS", "would-change", "refused", "read-only"},
             {"shelf/damaged/VIDEO_TS", "failed", "failed", "failed"},
             {"shelf/journal/VIDEO_TS", "refused", "changed", ""},
             {"shelf/nested/deeper/three-sets/VIDEO_TS", "skipped", "skipped", "no-match"},
@@ -160,12 +177,20 @@ class Library : public ::testing::Test {
             const json& line = lines[d];
             EXPECT_EQ(line["path"], root + "/" + discs[d].path);
             EXPECT_EQ(line["status"], applied ? discs[d].applied : discs[d].dry) << line;
-            if (!discs[d].code.empty()) {
+            if (!discs[d].code.empty() && line["status"] != "would-change") {
                 EXPECT_EQ(line.value(line["status"] == "skipped" ? "reason" : "code", ""),
                           discs[d].code)
                     << line;
             }
         }
+    }
+
+    // The line of the disc at `path` under the root.
+    json lineOf(const std::vector<json>& lines, const std::string& path) const {
+        for (const json& line : lines) {
+            if (line.value("path", "") == root + "/" + path) return line;
+        }
+        return nullptr;
     }
 
     fixtures::TempFolder work;
@@ -183,7 +208,10 @@ TEST_F(Library, ADryRunPlansEveryDiscAndChangesNothing) {
     expectLines(lines, false);
     EXPECT_EQ(lines[2]["before"]["audio"], json({"fr", "de"}));
     EXPECT_EQ(lines[2]["plan"], json({"audio: fr,de → de,fr (default de)"}));
-    EXPECT_EQ(lines.back()["summary"]["wouldChange"], 5);
+    const std::vector<Expected> discs = expected();
+    EXPECT_EQ(lines.back()["summary"]["wouldChange"],
+              std::count_if(discs.begin(), discs.end(),
+                            [](const Expected& e) { return e.dry == "would-change"; }));
     EXPECT_TRUE(lines.back()["batch"].is_null());
     EXPECT_EQ(differences(snapshot(root), before), kNone);
     EXPECT_FALSE(fs::exists(state.path() + "/trovik"));
@@ -193,7 +221,7 @@ TEST_F(Library, ADryRunPlansEveryDiscAndChangesNothing) {
 }
 
 TEST_F(Library, ApplyWritesEachDiscAsASingleWriteOnceAndTheBatchUndoesIt) {
-    const auto pristine = snapshot(root, "ro.read-only");
+    const auto pristine = snapshot(root, "shelf/busy.read-only");
     // The same edit, one disc at a time.
     copyDisc("two-langs", work.path() + "/single");
     fs::copy_file(kDiscs + "/images/second-title.iso", work.path() + "/single.iso");
@@ -211,11 +239,10 @@ TEST_F(Library, ApplyWritesEachDiscAsASingleWriteOnceAndTheBatchUndoesIt) {
     const std::string batch = lines.front()["batch"];
     lines.erase(lines.begin());
     expectLines(lines, true);
-    EXPECT_EQ(lines[5]["code"], "busy");
     EXPECT_EQ(lines.back()["batch"], batch);
 
     const auto single = snapshot(work.path() + "/single/VIDEO_TS");
-    for (const char* disc : {"shelf/two-langs", "shelf/journal", "ro"}) {
+    for (const char* disc : {"shelf/two-langs", "shelf/journal"}) {
         auto written = snapshot(root + "/" + disc + "/VIDEO_TS");
         EXPECT_EQ(differences(written, single), kNone) << disc;
     }
@@ -235,17 +262,22 @@ TEST_F(Library, ApplyWritesEachDiscAsASingleWriteOnceAndTheBatchUndoesIt) {
         cli("--library " + root + " --undo-batch " + batch + " --json");
     EXPECT_EQ(undo.status, 0) << undo.out << undo.err;
     const std::vector<json> undone = jsonLines(undo.out);
-    ASSERT_EQ(undone.size(), 6u);
-    EXPECT_EQ(undone.back()["summary"]["undone"], 5);
+    ASSERT_EQ(undone.size(), 5u);
+    EXPECT_EQ(undone.back()["summary"]["undone"], 4);
+    // The interrupted write stays undone.
+    EXPECT_NE(
+        lineOf(lines, "shelf/journal/VIDEO_TS")["notes"].dump().find(txn::kInterruptedWriteUndone),
+        std::string::npos);
     auto restored = pristine;
-    // The interrupted write's journal is gone: it held nothing to put back.
     restored.erase("shelf/journal/VIDEO_TS/" + txn::kJournalName);
-    EXPECT_EQ(differences(snapshot(root, "ro.read-only"), restored), kNone);
+    restored["shelf/journal/VIDEO_TS/VIDEO_TS.IFO"] =
+        fixtures::readFile(kDiscs + "/two-langs/VIDEO_TS/VIDEO_TS.IFO");
+    EXPECT_EQ(differences(snapshot(root, "shelf/busy.read-only"), restored), kNone);
 
     // Undone, the batch's writes are no longer the discs' last: a second undo leaves them.
     const fixtures::CommandResult twice = cli("--library " + root + " --undo-batch " + batch);
     EXPECT_EQ(twice.status, 1);
-    EXPECT_EQ(differences(snapshot(root, "ro.read-only"), restored), kNone);
+    EXPECT_EQ(differences(snapshot(root, "shelf/busy.read-only"), restored), kNone);
 }
 
 TEST_F(Library, ABatchWriteThatIsNoLongerTheLastStays) {
