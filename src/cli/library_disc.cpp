@@ -75,7 +75,7 @@ void runTitleSet(editing::Editor& editor, const DiscRun& run, DiscLine& line) {
     line.plan = outcome.changes;
     line.notes.insert(line.notes.end(), outcome.notes.begin(), outcome.notes.end());
     if (line.plan.empty()) {
-        if (!outcome.unmatched.empty()) {
+        if (!outcome.matched && !outcome.unmatched.empty()) {
             std::string options;
             for (const std::string& o : outcome.unmatched)
                 options += (options.empty() ? "" : ", ") + o;

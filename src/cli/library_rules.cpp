@@ -80,6 +80,7 @@ void preferAudio(editing::EditorState& state, const std::vector<std::string>& co
     for (const std::string& code : codes) {
         const int k = listWith(code, n, list);
         if (k == 0) continue;
+        outcome.matched = true;
         if (k == 1) return;
         const std::string before = joined(streamsShown(state).audio);
         state.makeDefaultAudio(k);
@@ -96,9 +97,13 @@ void preferSubtitle(editing::EditorState& state, const std::vector<std::string>&
     const auto list = [&](int k) -> const editing::StreamList& { return state.subtitle(k); };
     for (const std::string& code : codes) {
         // No subtitle rather than a later language: the streams stay as they are.
-        if (code == kNoSubtitle) return;
+        if (code == kNoSubtitle) {
+            outcome.matched = true;
+            return;
+        }
         const int k = listWith(code, n, list);
         if (k == 0) continue;
+        outcome.matched = true;
         if (k == 1) return;
         const std::string before = joined(streamsShown(state).subtitles);
         state.makeDefaultSubtitle(k);
@@ -128,6 +133,7 @@ StreamsShown streamsShown(const editing::EditorState& state) {
 RuleOutcome applyRules(editing::EditorState& state, const LibraryRules& rules,
                        const media::ProbeResult* probe) {
     RuleOutcome outcome;
+    outcome.matched = probe && rules.needsProbe();
     if (probe && rules.countsFromVob) countsFromVob(state, *probe, outcome);
     if (probe && rules.forcedFromVob) forcedFromVob(state, *probe, outcome);
     if (!rules.preferAudio.empty()) preferAudio(state, rules.preferAudio, outcome);

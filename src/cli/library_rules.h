@@ -34,6 +34,9 @@ struct RuleOutcome {
     std::vector<std::string> changes;  // "audio: en,ru → ru,en (default ru)", "subtitles: 3 → 2"
     std::vector<std::string> notes;    // what the rules found and left as it is
     std::vector<std::string> unmatched;  // the preference options the title set has no stream for
+    // Whether any rule found what it looks for, changing the title set or finding it as the
+    // rule wants it: a title set is skipped only when none did.
+    bool matched = false;
 };
 
 // Applies the rules to the loaded title set through the state's own edits: counts from the VOBs

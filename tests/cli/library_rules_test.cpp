@@ -37,20 +37,16 @@ TEST_F(LibraryRules, PreferencesMakeTheFirstLanguageTheDiscHasTheDefault) {
     struct Case {
         Strings audio, subtitles;
         Strings changes, unmatched;
+        bool matched;
     };
     const std::vector<Case> cases = {
-        {{"en"}, {}, {"audio: ru,en,- → en,ru,- (default en)"}, {}},
-        {{"de", "en", "ru"}, {}, {"audio: ru,en,- → en,ru,- (default en)"}, {}},
-        {{"de", "ru"}, {}, {}, {}},  // the first found is first already
-        {{"de"}, {"fr"}, {}, {"--prefer-audio", "--prefer-sub"}},
-        {{}, {"en"}, {"subtitles: ru,en → en,ru (default en)"}, {}},
-        {{},
-         {
-             "de",
-             "none",
-         },
-         {},
-         {}},  // no subtitle rather than a later language
+        {{"en"}, {}, {"audio: ru,en,- → en,ru,- (default en)"}, {}, true},
+        {{"de", "en", "ru"}, {}, {"audio: ru,en,- → en,ru,- (default en)"}, {}, true},
+        {{"de", "ru"}, {}, {}, {}, true},  // the first found is first already
+        {{"de"}, {"fr"}, {}, {"--prefer-audio", "--prefer-sub"}, false},
+        {{"ru"}, {"fr"}, {}, {"--prefer-sub"}, true},  // as it should be, as far as it can be
+        {{}, {"en"}, {"subtitles: ru,en → en,ru (default en)"}, {}, true},
+        {{}, {"de", "none"}, {}, {}, true},  // no subtitle rather than a later language
     };
     for (const Case& c : cases) {
         SetUp();
@@ -60,6 +56,7 @@ TEST_F(LibraryRules, PreferencesMakeTheFirstLanguageTheDiscHasTheDefault) {
         const cli::RuleOutcome outcome = cli::applyRules(state(), rules, nullptr);
         EXPECT_EQ(outcome.changes, c.changes);
         EXPECT_EQ(outcome.unmatched, c.unmatched);
+        EXPECT_EQ(outcome.matched, c.matched);
         EXPECT_EQ(editing::audioReordered(state()) || editing::subtitlesReordered(state()),
                   !c.changes.empty());
     }
