@@ -122,7 +122,7 @@ class PosixFolder : public Folder {
     ~PosixFolder() override { ::close(fd_); }
 
     std::unique_ptr<StoredFile> open(const std::string& name) override {
-        return openAs(name, O_RDWR);
+        return openAs(name, O_RDWR | O_NOFOLLOW);
     }
     std::unique_ptr<StoredFile> openToRead(const std::string& name) override {
         return openAs(name, O_RDONLY);
@@ -203,8 +203,7 @@ class PosixFolder : public Folder {
   private:
     std::unique_ptr<StoredFile> openAs(const std::string& name, int mode) {
         // O_NONBLOCK: a FIFO under a disc file's name must not block the open.
-        const int fd =
-            ::openat(fd_, name.c_str(), mode | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = ::openat(fd_, name.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) throw ifo::IoError::fromErrno(errno, path(name));
         auto file = std::make_unique<PosixFile>(fd, path(name));
         if (!file->info().regular) throw ifo::IoError(ifo::RuntimeError::kAccessDenied, path(name));
