@@ -204,6 +204,7 @@ Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& 
         throw;
     } catch (const ifo::Error& e) {
         outcome.error = editing::errorBoxText(e.what());
+        outcome.errorCode = e.errorCode();
         if (!e.file().empty()) outcome.errorFile = e.file();
         if (!e.hint().empty()) outcome.hint = e.hint();
     } catch (const std::exception& e) {

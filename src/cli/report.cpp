@@ -127,6 +127,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
         {"probe", outcome.probe ? probeJson(*outcome.probe) : json(nullptr)},
         {"error", outcome.error ? json(*outcome.error) : json(nullptr)},
         {"errorFile", outcome.errorFile ? json(*outcome.errorFile) : json(nullptr)},
+        {"errorCode", outcome.errorCode ? json(*outcome.errorCode) : json(nullptr)},
         {"hint", outcome.hint ? json(*outcome.hint) : json(nullptr)},
         {"warnings", state.warnings()},
     };

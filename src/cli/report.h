@@ -16,6 +16,7 @@ struct Outcome {
     bool recovered = false;
     std::optional<std::string> error;
     std::optional<std::string> errorFile;
+    std::optional<std::string> errorCode;     // the error's stable word: busy, stale, io, …
     std::optional<std::string> hint;          // advice under the message
     std::optional<media::ProbeResult> probe;  // with --probe
 };

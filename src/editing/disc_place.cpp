@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editing/refusal_codes.h"
 #include "ifo/io_error.h"
 #include "ifo/layout.h"
 #include "txn/refusal.h"
@@ -45,7 +46,8 @@ txn::Session openWritable(txn::Storage& storage, const txn::DiscPlace& place,
         return txn::Session::open(storage, place, store);
     } catch (const ifo::IoError& e) {
         if (!ifo::isReadOnly(e)) throw;
-        throw txn::WriteRefused(place.image ? kCopyReadOnlyImage : kCopyReadOnlyDisc, e.file());
+        throw txn::WriteRefused(txn::code::kReadOnly,
+                                place.image ? kCopyReadOnlyImage : kCopyReadOnlyDisc, e.file());
     }
 }
 
@@ -55,6 +57,7 @@ txn::Member memberOf(const ifo::DiscSource& source, const std::string& name) {
         std::sort(spellings.begin(), spellings.end(),
                   [](const auto* a, const auto* b) { return a->name < b->name; });
         throw txn::WriteRefused(
+            code::kTwoSpellings,
             kRefuseTwoSpellings + spellings[0]->name + " и " + spellings[1]->name,
             source.displayPath(spellings[0]->name));
     }

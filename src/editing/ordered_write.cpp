@@ -62,7 +62,8 @@ std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& 
     std::vector<txn::Patch> patches = information.patches;
     for (const VobPatch& patch : buttons.patches) {
         const auto vob = std::find(vobs.begin(), vobs.end(), patch.file);
-        if (vob == vobs.end()) throw txn::WriteRefused(txn::kRefuseStale, patch.file);
+        if (vob == vobs.end())
+            throw txn::WriteRefused(txn::code::kStale, txn::kRefuseStale, patch.file);
         patches.push_back({kWriteFiles + static_cast<std::size_t>(vob - vobs.begin()),
                            patch.position, patch.bytes});
     }

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "editing/refusal_codes.h"
 #include "ifo/byte_file.h"
 #include "ifo/error.h"
 #include "ifo/layout.h"
@@ -54,7 +55,7 @@ std::optional<VobFile> openVob(const ifo::DiscSource& source, const std::string&
 
 [[noreturn]] void refuse(const std::string& reason, const std::string& where,
                          const std::string& file) {
-    throw txn::WriteRefused(kRefuseReorder + reason + "; " + where, file);
+    throw txn::WriteRefused(code::kReorder, kRefuseReorder + reason + "; " + where, file);
 }
 
 std::string commandPlace(const std::string& chain, const ifo::ChainCommand& command) {
@@ -188,7 +189,7 @@ ButtonPlan planButtons(const StreamOrder& order, const ifo::CheckedBytes& vts,
     const ifo::StreamRenumbering renumbering = order.renumbering();
     const auto missing = [&](int part) {
         static const char* const kinds[] = {"VOB меню диска", "VOB меню", "VOB фильма"};
-        return txn::WriteRefused(kRefuseReorderVob + kinds[part], vts.file());
+        return txn::WriteRefused(code::kReorderVob, kRefuseReorderVob + kinds[part], vts.file());
     };
     if (vmg.u32(ifo::kVmgMenuVobuMapSector) != 0) {
         if (!vobs.videoManager) throw missing(0);
@@ -307,7 +308,8 @@ InformationPlan planInformation(const StreamOrder& order, const WriteInput& inpu
                                 bytes.bytes().begin() +
                                     static_cast<long>(command.position + ifo::kCommandSize),
                                 file(own).bytes().begin() + static_cast<long>(command.position))) {
-                    throw txn::WriteRefused(kRefuseBackupCommands, bytes.file());
+                    throw txn::WriteRefused(code::kReorderBackup, kRefuseBackupCommands,
+                                            bytes.file());
                 }
                 ifo::Command before;
                 std::copy_n(bytes.bytes().begin() + static_cast<long>(command.position),

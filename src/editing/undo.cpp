@@ -2,6 +2,7 @@
 
 #include "editing/disc_files.h"
 #include "editing/disc_place.h"
+#include "editing/refusal_codes.h"
 #include "editing/write.h"
 #include "ifo/image_source.h"
 #include "txn/record_codec.h"
@@ -40,7 +41,7 @@ Held heldBy(txn::Session& session, const txn::UndoRecord& record, std::size_t m)
 }  // namespace
 
 UndoResult undoLastWrite(const EditorState& state) {
-    if (!state.disc()) throw txn::WriteRefused(kRefuseNoMovie);
+    if (!state.disc()) throw txn::WriteRefused(code::kNoMovie, kRefuseNoMovie);
     const ifo::DiscSource source = openDisc(state.storage(), state.disc()->source.path());
     txn::UndoStore store(state.storage(), state.undoRoot());
     return undoLastWrite(state.storage(), placeOf(source), store,
@@ -57,7 +58,7 @@ UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place, txn
         return rolledBack;
     }
     const auto found = store.last(disc);
-    if (!found) throw txn::WriteRefused(kNothingToUndo, disc);
+    if (!found) throw txn::WriteRefused(code::kNothingToUndo, kNothingToUndo, disc);
     txn::UndoRecord record = found->second;
     // The image as it is called now.
     if (place.image) {
@@ -74,13 +75,14 @@ UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place, txn
     for (std::size_t m = 0; m < record.files.size(); ++m) {
         members.push_back(record.files[m].member);
         const Held held = heldBy(session, record, m);
-        if (held == Held::kNeither) throw txn::WriteRefused(kUndoRefused, shown(members[m]));
+        if (held == Held::kNeither)
+            throw txn::WriteRefused(code::kUndoChanged, kUndoRefused, shown(members[m]));
         allAfter &= held == Held::kAfter || held == Held::kBoth;
         allBefore &= held == Held::kBefore || held == Held::kBoth;
     }
     UndoResult result;
     if (!allAfter) {
-        if (!allBefore) throw txn::WriteRefused(kUndoRefused, disc);
+        if (!allBefore) throw txn::WriteRefused(code::kUndoChanged, kUndoRefused, disc);
         // An undo cut off after its commit: done, only its record was left.
         store.remove(found->first);
         return result;

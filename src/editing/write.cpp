@@ -9,6 +9,7 @@
 #include "editing/disc_files.h"
 #include "editing/disc_place.h"
 #include "editing/ordered_write.h"
+#include "editing/refusal_codes.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
@@ -128,7 +129,7 @@ std::optional<int> subtitleCount(const EditorState& state, int declared, int ava
     const int count = catalog::StrToInt(state.subtitleCountText());
     if (count < 0 || count > EditorState::kSubtitleLists ||
         (count > declared && count > available)) {
-        throw txn::WriteRefused(kRefuseSubtitleCount);
+        throw txn::WriteRefused(code::kSubtitleCount, kRefuseSubtitleCount);
     }
     return count;
 }
@@ -146,22 +147,23 @@ int availableStreams(const Lists& lists) {
 int checkedStreamCount(const EditorState& state) {
     if (state.movieIfoFile().empty() || !state.scanComplete() || !state.disc() ||
         !state.disc()->titleSet(state.titleSet())) {
-        throw txn::WriteRefused(kRefuseNoMovie);
+        throw txn::WriteRefused(code::kNoMovie, kRefuseNoMovie);
     }
     const int count = catalog::StrToInt(state.countText());
     // A title set without audio (extras, menus) keeps none; its subtitles can still be written.
     const bool silent = count == 0 && titleSetWithoutAudio(state);
     if ((count < 1 && !silent) || count > EditorState::kLists)
-        throw txn::WriteRefused(kRefuseCount);
+        throw txn::WriteRefused(code::kCount, kRefuseCount);
     for (int k = 1; k <= EditorState::kLists; ++k) {
         if (state.list(k).enabled != (k <= count)) {
-            throw txn::WriteRefused(kRefuseLists + std::to_string(count));
+            throw txn::WriteRefused(code::kLists, kRefuseLists + std::to_string(count));
         }
     }
     const ScannedTitleSet& set = *state.disc()->titleSet(state.titleSet());
     const int available = availableStreams(state.lists());
     if (count > set.declaredAudio && count > available) {
         throw txn::WriteRefused(
+            code::kBeyondPlayed,
             kRefuseBeyondPlayed + std::to_string(std::max(set.declaredAudio, available)),
             state.disc()->source.displayPath(set.ifo.name));
     }
@@ -214,9 +216,11 @@ void checkReadable(const std::string& damage, const ScannedBackup& backup,
                    const std::string& path) {
     if (!damage.empty()) {
         throw txn::WriteRefused(
-            kRefuseDamaged + backup.path.substr(backup.path.find_last_of('/') + 1), path);
+            code::kDamaged, kRefuseDamaged + backup.path.substr(backup.path.find_last_of('/') + 1),
+            path);
     }
-    if (!backup.fault.empty()) throw txn::WriteRefused(kRefuseBackup + backup.fault, backup.path);
+    if (!backup.fault.empty())
+        throw txn::WriteRefused(code::kBackup, kRefuseBackup + backup.fault, backup.path);
 }
 
 ifo::Bytes slice(const ifo::Bytes& bytes, std::uint64_t position, std::size_t count) {
@@ -258,7 +262,8 @@ void writeChanges(EditorState& state) {
         contents[f] = session.read(member);
         // Every file must hold exactly what the scan read.
         if (contents[f] != read[f]->bytes) {
-            throw txn::WriteRefused(txn::kRefuseStale, source.displayPath(member.name));
+            throw txn::WriteRefused(txn::code::kStale, txn::kRefuseStale,
+                                    source.displayPath(member.name));
         }
         memberOfFile[f] = members.size();
         members.push_back(member);

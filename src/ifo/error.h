@@ -5,20 +5,26 @@
 
 namespace ifo {
 
-// Every failure the program reports: a message, and the file it concerns (empty when none
-// does). The error box and trovik-cli show the file's name beside the message.
+// Every failure the program reports: a message, the file it concerns (empty when none does)
+// and a code. The error box and trovik-cli show the file's name beside the message; callers
+// and the JSON (`errorCode`) tell failures apart by the code, a stable English word, never by
+// the message's words.
 class Error : public std::runtime_error {
   public:
-    explicit Error(const std::string& message, std::string file = {})
-        : std::runtime_error(message), file_(std::move(file)) {}
+    explicit Error(const std::string& message, std::string file = {},
+                   std::string code = "unreadable")
+        : std::runtime_error(message), file_(std::move(file)), code_(std::move(code)) {}
 
     const std::string& file() const { return file_; }
+    // "unreadable" for a disc whose tables cannot be read; each kind of refusal its own word.
+    const std::string& errorCode() const { return code_; }
     // A line of advice shown under the message; empty when there is none.
     const std::string& hint() const { return hint_; }
     void setHint(std::string hint) { hint_ = std::move(hint); }
 
   private:
     std::string file_;
+    std::string code_;
     std::string hint_;
 };
 

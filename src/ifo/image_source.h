@@ -34,7 +34,8 @@ inline const std::string kImageNotPlain =
 // plain image of 2048-byte sectors. Nothing was written.
 class ImageRefused : public Error {
   public:
-    using Error::Error;
+    ImageRefused(const std::string& message, std::string file)
+        : Error(message, std::move(file), "image") {}
 };
 
 // An information file of the image's VIDEO_TS folder and where its bytes lie.

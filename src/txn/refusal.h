@@ -10,7 +10,9 @@ namespace txn {
 // send it outside a file, or the files are not the ones the scan read. Nothing was written.
 class WriteRefused : public ifo::Error {
   public:
-    using ifo::Error::Error;
+    // `code`: which refusal, one of the words below.
+    WriteRefused(std::string code, const std::string& message, std::string file = {})
+        : ifo::Error(message, std::move(file), std::move(code)) {}
 };
 
 // A journal beside the disc that recovery will not use: it is left in place, nothing was
@@ -20,11 +22,27 @@ class JournalRefused : public WriteRefused {
     using WriteRefused::WriteRefused;
 };
 
+// The codes of refusals and failures of the write, the undo and recovery.
+namespace code {
+inline const std::string kBusy = "busy";
+inline const std::string kLink = "link";
+inline const std::string kLinked = "linked";
+inline const std::string kStale = "stale";
+inline const std::string kReadOnly = "read-only";
+inline const std::string kJournalMismatch = "journal-mismatch";
+inline const std::string kJournalRefused = "journal-refused";
+inline const std::string kJournalDamaged = "journal-damaged";
+inline const std::string kJournalReadOnly = "journal-read-only";
+inline const std::string kFailedRestored = "failed-restored";
+inline const std::string kFailedJournalKept = "failed-journal-kept";
+}  // namespace code
+
 // A write that started and failed. The message says whether the files are as they were or
 // the journal was kept for the next scan to restore them.
 class WriteFailed : public ifo::Error {
   public:
-    using ifo::Error::Error;
+    WriteFailed(std::string code, const std::string& message, std::string file = {})
+        : ifo::Error(message, std::move(file), std::move(code)) {}
 };
 
 }  // namespace txn

@@ -34,7 +34,7 @@ struct Session::State {
             return *containers.emplace(name, folder->open(name)).first->second;
         } catch (const ifo::IoError& e) {
             if (e.code() == std::errc::too_many_symbolic_link_levels)
-                throw WriteRefused(kRefuseLink, e.file());
+                throw WriteRefused(code::kLink, kRefuseLink, e.file());
             throw;
         }
     }
@@ -114,7 +114,8 @@ struct Session::State {
     }
 
     JournalRefused notUsed(const std::string& journalName, const std::string& reason) {
-        return JournalRefused(kJournalNotUsed + reason + kJournalLeft, folder->path(journalName));
+        return JournalRefused(code::kJournalRefused, kJournalNotUsed + reason + kJournalLeft,
+                              folder->path(journalName));
     }
 
     bool recover(UndoStore* store);
@@ -132,6 +133,7 @@ void Session::State::restore(const std::string& journalName, const Journal& jour
         for (std::size_t i = 0; i < now.size(); ++i) {
             if (now[i] != change.before[i] && now[i] != change.after[i]) {
                 throw JournalRefused(
+                    code::kJournalMismatch,
                     kJournalMismatch + std::to_string(change.position + i) + kJournalMismatchEnd,
                     folder->path(member.container));
             }
@@ -160,7 +162,8 @@ bool Session::State::recover(UndoStore* store) {
         if (!journal) {
             // Ours are renamed into place whole: this one was damaged since. Beside an image,
             // one under another name may be another image's.
-            if (own) throw JournalRefused(kJournalDamaged, folder->path(name));
+            if (own)
+                throw JournalRefused(code::kJournalDamaged, kJournalDamaged, folder->path(name));
             continue;
         }
         if (place.image && !ownsJournal(*journal, own)) continue;
@@ -190,14 +193,15 @@ Session Session::open(Storage& storage, const DiscPlace& place, UndoStore* store
         state->lock = state->folder->open(place.lockFile);
     } catch (const ifo::IoError& e) {
         if (e.code() == std::errc::too_many_symbolic_link_levels)
-            throw WriteRefused(kRefuseLink, e.file());
+            throw WriteRefused(code::kLink, kRefuseLink, e.file());
         const std::vector<std::string> journals =
             ifo::isReadOnly(e) ? state->journals() : std::vector<std::string>{};
         if (!journals.empty())
-            throw JournalRefused(kJournalOnReadOnly, state->folder->path(journals[0]));
+            throw JournalRefused(code::kJournalReadOnly, kJournalOnReadOnly,
+                                 state->folder->path(journals[0]));
         throw;
     }
-    if (!state->lock->tryLock()) throw WriteRefused(kRefuseBusy, state->lock->path());
+    if (!state->lock->tryLock()) throw WriteRefused(code::kBusy, kRefuseBusy, state->lock->path());
     // A journal not yet renamed into place was made while no byte of the disc was written.
     if (state->folder->stat(place.temporaryJournal())) {
         state->folder->remove(place.temporaryJournal());
@@ -212,7 +216,7 @@ Session Session::open(Storage& storage, const DiscPlace& place, UndoStore* store
 ifo::Bytes Session::read(const Member& member, std::uint64_t position, std::size_t count) {
     StoredFile& file = state_->container(member.container);
     const FileInfo info = file.info();
-    if (info.links > 1) throw WriteRefused(kRefuseLinked, file.path());
+    if (info.links > 1) throw WriteRefused(code::kLinked, kRefuseLinked, file.path());
     if (member.offset > info.size || member.length > info.size - member.offset ||
         position > member.length || count > member.length - position) {
         throw ifo::IoError(ifo::RuntimeError::kReadBeyondEnd, file.path());
@@ -240,7 +244,8 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
     for (const Change& change : changes) {
         if (read(members.at(change.member), change.position, change.before.size()) !=
             change.before) {
-            throw WriteRefused(kRefuseStale, s.folder->path(members[change.member].container));
+            throw WriteRefused(code::kStale, kRefuseStale,
+                               s.folder->path(members[change.member].container));
         }
     }
     constexpr std::uint64_t kHashedUpTo = 16 * 1024 * 1024;
@@ -285,7 +290,7 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
         }
     } catch (const ifo::Error& cause) {
         // Nothing of the disc was written yet.
-        throw WriteFailed(kFailedRestored + causeText(cause), cause.file());
+        throw WriteFailed(code::kFailedRestored, kFailedRestored + causeText(cause), cause.file());
     }
 
     bool recorded = false;
@@ -309,7 +314,8 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
             if (recorded) store->remove(recordName);
             s.folder->remove(s.place.journal());
         } catch (const ifo::Error&) {
-            throw WriteFailed(kFailedJournalKept + causeText(cause), cause.file());
+            throw WriteFailed(code::kFailedJournalKept, kFailedJournalKept + causeText(cause),
+                              cause.file());
         }
         // The files are back and flushed: a journal that a power cut brings back only puts
         // the same bytes back again, so a failing flush of its removal changes nothing.
@@ -317,7 +323,7 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
             s.folder->flush();
         } catch (const ifo::Error&) {
         }
-        throw WriteFailed(kFailedRestored + causeText(cause), cause.file());
+        throw WriteFailed(code::kFailedRestored, kFailedRestored + causeText(cause), cause.file());
     }
 
     // Done. Should the removal not reach the disk, a power cut brings the journal back and the

@@ -45,6 +45,9 @@ class ReadOnlyDisc : public ::testing::Test {
         EXPECT_EQ(scan.status, 0) << scan.err;
         EXPECT_NE(scan.out.find("Русский"), std::string::npos) << scan.out;
         EXPECT_EQ(failed(prefix, path + " --lang 1=en --write"), kRefusal);
+        const fixtures::CommandResult json = fixtures::runCommand(
+            prefix + std::string(TROVIK_CLI) + " " + path + " --json --lang 1=en --write");
+        EXPECT_NE(json.out.find("\"errorCode\": \"read-only\""), std::string::npos) << json.out;
     }
 
     fixtures::TempFolder folder;

@@ -161,7 +161,7 @@ class Library : public ::testing::Test {
             {"images/two-langs.iso", "would-change", "changed", ""},
             {"shelf/busy/VIDEO_TS", "would-change", "refused", "busy"},
             {"shelf/busy.read-only/VIDEO_TS", "would-change", "refused", "read-only"},
-            {"shelf/damaged/VIDEO_TS", "failed", "failed", "failed"},
+            {"shelf/damaged/VIDEO_TS", "failed", "failed", "unreadable"},
             {"shelf/journal/VIDEO_TS", "refused", "changed", ""},
             {"shelf/nested/deeper/three-sets/VIDEO_TS", "skipped", "skipped", "no-match"},
             {"shelf/two-langs/VIDEO_TS", "would-change", "changed", ""},
