@@ -36,6 +36,21 @@ bool logged(const std::string& report, const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
+// A journal as the version before write ids wrote it: it named the undo record to drop, and
+// its image by device, inode and offset alone. It is still read.
+fixtures::Bytes olderJournal(const std::string& record, const std::vector<txn::Member>& members,
+                             const std::vector<txn::Change>& changes) {
+    txn::RecordWriter out("TROVIK-JOURNAL-2\n");
+    out.text(record);
+    out.u64(0);
+    out.u64(0);
+    out.u64(0);
+    out.u32(static_cast<std::uint32_t>(members.size()));
+    for (const txn::Member& member : members) txn::putMember(out, member);
+    txn::putChanges(out, changes);
+    return out.finish();
+}
+
 // A copy of three-sets.iso beside a file of the user's, with an undo store of its own.
 class PlantedImageJournal : public ::testing::Test {
   protected:
@@ -60,15 +75,16 @@ class PlantedImageJournal : public ::testing::Test {
                                 std::uint64_t at) const {
         return {member, position, {static_cast<std::uint8_t>(bytes.at(at) ^ 0xff)}, {bytes.at(at)}};
     }
-    void expectRefusedAndNothingChanged(const fixtures::Bytes& journal) {
+    // `refusal` starts the message: the journal not used, or found damaged.
+    void expectRefusedAndNothingChanged(const fixtures::Bytes& journal,
+                                        const std::string& refusal) {
         fixtures::writeFile(journalOf(image), journal);
         const fixtures::FolderFiles files = fixtures::readFolder(work.path());
         const fixtures::FolderFiles records = fixtures::readFolder(state.path() + "/trovik/undo");
         const fixtures::CommandResult run = scan();
         EXPECT_EQ(run.status, 1) << run.out;
-        EXPECT_NE(run.err.find(txn::kJournalNotUsed), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(txn::kJournalLeft), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("disc.iso." + txn::kJournalName), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("disc.iso." + txn::kJournalName + ": " + refusal), std::string::npos)
+            << run.err;
         EXPECT_EQ(fixtures::readFolder(work.path()), files);
         EXPECT_EQ(fixtures::readFile(image), bytes);
         EXPECT_EQ(fixtures::readFolder(state.path() + "/trovik/undo"), records);
@@ -96,6 +112,7 @@ TEST_F(PlantedImageJournal, BytesOutsideTheInformationFilesAreNeverWritten) {
         const char* name;
         txn::Member member;
         txn::Change change;
+        const std::string& refusal = txn::kJournalNotUsed;
     };
     const Case cases[] = {
         {"into the volume descriptor", descriptor, revertingByteAt(0, 40, kVolumeDescriptor + 40)},
@@ -104,7 +121,8 @@ TEST_F(PlantedImageJournal, BytesOutsideTheInformationFilesAreNeverWritten) {
         {"longer than the file", longer,
          revertingByteAt(0, vmg.length + 100, vmg.offset + vmg.length + 100)},
         // Position and length added up wrap round to the byte before the file.
-        {"an offset that wraps", vmg, revertingByteAt(0, kAlmostWrapped, vmg.offset - 1)},
+        {"an offset that wraps", vmg, revertingByteAt(0, kAlmostWrapped, vmg.offset - 1),
+         txn::kJournalDamaged},
         {"not a disc file", {"notes.txt", "notes.txt", 0, 600}, revertingByteAt(0, 515, 515)},
         {"an absolute name", {notes, notes, 0, 600}, revertingByteAt(0, 515, 515)},
         {"a name through ..",
@@ -119,7 +137,9 @@ TEST_F(PlantedImageJournal, BytesOutsideTheInformationFilesAreNeverWritten) {
         txn::Journal planted;
         planted.members = {c.member};
         planted.changes = {c.change};
-        expectRefusedAndNothingChanged(txn::encodeJournal(planted));
+        expectRefusedAndNothingChanged(txn::encodeJournal(planted), c.refusal);
+        expectRefusedAndNothingChanged(olderJournal(notes, planted.members, planted.changes),
+                                       c.refusal);
     }
 }
 
@@ -130,20 +150,15 @@ TEST_F(PlantedImageJournal, AnOlderJournalsRecordNameIsNotFollowed) {
     const std::string up = fs::relative(notes, state.file("trovik/undo")).string();
     for (const std::string& record : {notes, up}) {
         SCOPED_TRACE(record);
-        txn::RecordWriter out("TROVIK-JOURNAL-2\n");
-        out.text(record);
-        out.u64(0);
-        out.u64(0);
-        out.u64(0);
-        out.u32(1);
-        txn::putMember(out, vmg);
-        txn::putChanges(out, {revertingByteAt(0, 0x20, vmg.offset + 0x20)});
-        fixtures::writeFile(journalOf(image), out.finish());
+        fixtures::writeFile(
+            journalOf(image),
+            olderJournal(record, {vmg}, {revertingByteAt(0, 0x20, vmg.offset + 0x20)}));
 
         const fixtures::CommandResult run = scan();
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(logged(run.out, txn::kInterruptedWriteUndone)) << run.out;
         EXPECT_FALSE(fs::exists(journalOf(image)));
+        ASSERT_TRUE(fs::exists(notes));
         EXPECT_EQ(fixtures::readFile(notes), files.at("notes.txt"));
         fixtures::writeFile(image, bytes);
     }
