@@ -6,9 +6,12 @@
 //   - a byte of a disc file changes only inside a range the journal or the record names for
 //     that very file, and only to the byte they say it held before.
 //
-// Input: a flags byte, then edits of four bytes each: kind (bits 0-1: set, insert, erase,
-// cut), target (bit 2: the record, else the journal), the position (16 bits, little-endian,
-// taken modulo the length) and a value.
+// Input: a flags byte, then edits of four bytes each. Bit 2 of an edit's first byte picks the
+// record, else the journal. With bit 3, the edit reshapes a member (second byte: which one;
+// third: bits 0-1 its name, container, offset or length, bit 2 the record's file no longer
+// hashed; fourth: the new name, or what is added). Else it edits the encoded bytes: bits 0-1
+// set, insert, erase or cut, at the position (16 bits, little-endian, modulo the length),
+// with the value in the fourth byte.
 //   flags bit 0: the disc holds the write's after-bytes (else its before-bytes)
 //   flags bit 1: only the first change's after-bytes are there, the write was cut
 //   flags bit 2, 3: the journal's, the record's checksum is left as the edits leave it
@@ -60,10 +63,28 @@ struct Genuine {
     std::string disc;
     Tree before;  // the disc's files
     Tree after;
-    Bytes journal;
-    Bytes record;
+    txn::Journal journal;
+    txn::UndoRecord record;
     std::string recordName;
+    // What a member may be renamed to: files outside the disc, and the disc's other files.
+    std::vector<std::string> names;
 };
+
+// An undo record as the store lays it out; checked against the store's own once.
+Bytes encodeRecord(const txn::UndoRecord& record) {
+    txn::RecordWriter out("TROVIK-UNDO-4\n");
+    out.text(record.disc);
+    txn::putId(out, record.id);
+    out.u32(static_cast<std::uint32_t>(record.files.size()));
+    for (const txn::UndoRecord::File& file : record.files) {
+        txn::putMember(out, file.member);
+        out.u8(file.hashed ? 1 : 0);
+        out.u64(file.afterHash);
+        out.u64(file.beforeHash);
+    }
+    txn::putChanges(out, record.changes);
+    return out.finish();
+}
 
 Genuine makeGenuine() {
     Genuine g;
@@ -100,13 +121,42 @@ Genuine makeGenuine() {
             {journal.members.back(), true, txn::fnv1a(bytes.data(), bytes.size()), beforeHash});
     }
     record.changes = journal.changes;
-    g.journal = txn::encodeJournal(journal);
+    g.journal = journal;
+    g.record = record;
 
     txn::UndoStore store(txn::posixStorage(), g.root + "/state");
     g.recordName = store.nextName(record.disc, record.id);
     store.save(g.recordName, record);
-    g.record = fixtures::readFile(g.root + "/" + kStore + "/" + g.recordName);
+    if (fixtures::readFile(g.root + "/" + kStore + "/" + g.recordName) != encodeRecord(record))
+        std::abort();  // the store lays records out otherwise now: follow it here
+    g.names = {"../outside/" + kNotes,
+               g.root + "/outside/" + kNotes,
+               kNotes,
+               "../" + kStore + "/" + kNotes,
+               "VIDEO_TS.BUP",
+               "VTS_01_0.IFO",
+               "video_ts.ifo",
+               ""};
     return g;
+}
+
+// A member renamed, moved or stretched; a record's file no longer hashed.
+void reshape(std::vector<txn::Member*> members, const std::uint8_t* op,
+             const std::vector<std::string>& names) {
+    txn::Member& member = *members[op[1] % members.size()];
+    switch (op[2] & 3) {
+        case 0:
+            member.name = names[op[3] % names.size()];
+            break;
+        case 1:
+            member.container = names[op[3] % names.size()];
+            break;
+        case 2:
+            member.offset += static_cast<std::int8_t>(op[3]);
+            break;
+        default:
+            member.length += static_cast<std::int8_t>(op[3]);
+    }
 }
 
 void edit(Bytes& bytes, const std::uint8_t* op) {
@@ -196,9 +246,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Scratch scratch{genuine.root};
     if (size == 0) return 0;
     const std::uint8_t flags = data[0];
-    Bytes journal = genuine.journal, record = genuine.record;
-    for (std::size_t at = 1; at + 4 <= size; at += 4)
-        edit(data[at] & 4 ? record : journal, data + at);
+    txn::Journal journalParts = genuine.journal;
+    txn::UndoRecord recordParts = genuine.record;
+    for (std::size_t at = 1; at + 4 <= size; at += 4) {
+        const std::uint8_t* op = data + at;
+        if (!(op[0] & 8)) continue;
+        std::vector<txn::Member*> members;
+        if (op[0] & 4) {
+            for (txn::UndoRecord::File& file : recordParts.files) {
+                members.push_back(&file.member);
+                file.hashed = file.hashed && !(op[2] & 4);
+            }
+        } else {
+            for (txn::Member& member : journalParts.members) members.push_back(&member);
+        }
+        reshape(members, op, genuine.names);
+    }
+    Bytes journal = txn::encodeJournal(journalParts), record = encodeRecord(recordParts);
+    for (std::size_t at = 1; at + 4 <= size; at += 4) {
+        if (!(data[at] & 8)) edit(data[at] & 4 ? record : journal, data + at);
+    }
     if (!(flags & 4)) sealed(journal);
     if (!(flags & 8)) sealed(record);
 
@@ -210,7 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& folder :
          {std::string("/disc"), "/" + kStore, std::string("/outside")}) {
         fs::create_directories(root + folder);
-        fixtures::writeFile(root + folder + "/" + kNotes, Bytes(600, 0x5a));
+        // What the title set's file holds after the write: a member moved here would match.
+        fixtures::writeFile(root + folder + "/" + kNotes, genuine.after.at(kDiscFiles[0]));
     }
     bool first = true;
     for (const auto& [name, bytes] : genuine.before) {
