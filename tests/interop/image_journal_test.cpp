@@ -143,6 +143,20 @@ TEST_F(PlantedImageJournal, BytesOutsideTheInformationFilesAreNeverWritten) {
     }
 }
 
+// Journals are renamed into place whole: one that does not decode was damaged since, and the
+// image may be half-written. It is kept, and the image is not read.
+TEST_F(PlantedImageJournal, ADamagedJournalIsKept) {
+    txn::Journal journal;
+    journal.members = {vmg};
+    journal.changes = {revertingByteAt(0, 0x20, vmg.offset + 0x20)};
+    const fixtures::Bytes whole = txn::encodeJournal(journal);
+    fixtures::Bytes flipped = whole;
+    flipped[whole.size() / 2] ^= 1;
+    for (const fixtures::Bytes& damaged :
+         {flipped, fixtures::Bytes(whole.begin(), whole.end() - 1)})
+        expectRefusedAndNothingChanged(damaged, txn::kJournalDamaged);
+}
+
 // A journal of the version before write ids named the undo record to drop; that name is not
 // followed, whatever it is, and a journal that is otherwise sound is still used.
 TEST_F(PlantedImageJournal, AnOlderJournalsRecordNameIsNotFollowed) {
