@@ -60,6 +60,7 @@ txn::Member memberOf(const ifo::DiscSource& source, const std::string& name) {
     }
     const ifo::DiscSource::Entry& entry = source.find(name);
     if (source.isImage()) return {entry.name, nameOf(source.path()), entry.offset, *entry.length};
+    if (entry.length) return {entry.name, entry.name, 0, *entry.length};
     const std::optional<ifo::FileIdentity> identity = source.identity(entry.name);
     if (!identity) throw ifo::IoError(ifo::RuntimeError::kFileNotFound, source.displayPath(name));
     return {entry.name, entry.name, 0, identity->size};

@@ -1,5 +1,6 @@
 #include "editing/undo.h"
 
+#include "editing/disc_files.h"
 #include "editing/disc_place.h"
 #include "editing/write.h"
 #include "ifo/image_source.h"
@@ -40,7 +41,7 @@ Held heldBy(txn::Session& session, const txn::UndoRecord& record, std::size_t m)
 
 UndoResult undoLastWrite(const EditorState& state) {
     if (!state.disc()) throw txn::WriteRefused(kRefuseNoMovie);
-    const ifo::DiscSource source = ifo::DiscSource::open(state.disc()->source.path());
+    const ifo::DiscSource source = openDisc(state.storage(), state.disc()->source.path());
     txn::UndoStore store(state.storage(), state.undoRoot());
     return undoLastWrite(state.storage(), placeOf(source), store,
                          txn::UndoStore::canonicalDisc(source.path()));

@@ -6,6 +6,7 @@
 
 #include "catalog/conversions.h"
 #include "editing/count_rule.h"
+#include "editing/disc_files.h"
 #include "editing/disc_place.h"
 #include "editing/ordered_write.h"
 #include "ifo/checked_bytes.h"
@@ -229,7 +230,7 @@ void writeChanges(EditorState& state) {
     checkedStreamCount(state);
     const ScannedDisc& scanned = *state.disc();
     const ScannedTitleSet& set = *scanned.titleSet(state.titleSet());
-    const ifo::DiscSource source = ifo::DiscSource::open(scanned.source.path());
+    const ifo::DiscSource source = openDisc(state.storage(), scanned.source.path());
     checkReadable(set.damage, set.backup, source.displayPath(set.ifo.name));
     checkReadable(scanned.vmgDamage, scanned.vmgBackup, source.displayPath(scanned.vmg.name));
 

@@ -64,6 +64,13 @@ DiscSource DiscSource::image(const std::string& path) {
     return source;
 }
 
+DiscSource DiscSource::listed(std::string path, std::vector<Entry> entries) {
+    DiscSource source;
+    source.path_ = std::move(path);
+    source.entries_ = std::move(entries);
+    return source;
+}
+
 DiscSource DiscSource::open(const std::string& path) {
     // A folder costs no call more than its listing.
     try {

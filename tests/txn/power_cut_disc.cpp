@@ -84,6 +84,13 @@ Layout layoutOf(bool image, const Files& files) {
     return layout;
 }
 
+Layout renamedImage(Layout layout, const std::string& name) {
+    layout.place.lockFile = name;
+    for (txn::Member& member : layout.members) member.container = name;
+    locateBy(layout);
+    return layout;
+}
+
 std::vector<txn::Change> changesTo(const Files& files, std::uint8_t seed) {
     std::vector<txn::Change> changes;
     for (std::uint32_t m = 0; m < kNames.size(); ++m) {
@@ -177,17 +184,12 @@ std::string text(Reported reported) {
     return {};
 }
 
-Outcome runWrite(PowerCutStorage& disk, const Layout& layout,
-                 const std::vector<txn::Change>& changes) {
+Outcome outcomeOf(const std::function<std::vector<std::string>()>& run) {
     Outcome outcome;
     try {
-        txn::UndoStore store(disk, kStateRoot);
-        txn::Session session = txn::Session::open(disk, layout.place, &store);
-        const txn::Committed committed =
-            session.commit(layout.members, changes, &store, layout.disc());
-        for (const std::string& warning : committed.warnings) outcome.message += warning + "; ";
-        outcome.reported =
-            committed.warnings.empty() ? Reported::kDone : Reported::kDoneWithWarnings;
+        const std::vector<std::string> warnings = run();
+        for (const std::string& warning : warnings) outcome.message += warning + "; ";
+        outcome.reported = warnings.empty() ? Reported::kDone : Reported::kDoneWithWarnings;
     } catch (const PowerCut&) {
         outcome.reported = Reported::kCut;
     } catch (const txn::WriteFailed& e) {
@@ -200,6 +202,15 @@ Outcome runWrite(PowerCutStorage& disk, const Layout& layout,
         outcome.reported = Reported::kRefused;
     }
     return outcome;
+}
+
+Outcome runWrite(PowerCutStorage& disk, const Layout& layout,
+                 const std::vector<txn::Change>& changes) {
+    return outcomeOf([&] {
+        txn::UndoStore store(disk, kStateRoot);
+        txn::Session session = txn::Session::open(disk, layout.place, &store);
+        return session.commit(layout.members, changes, &store, layout.disc()).warnings;
+    });
 }
 
 void recover(PowerCutStorage& disk, const Layout& layout) {
@@ -233,7 +244,7 @@ void sweepCuts(PowerCutStorage& disk, const Sweep& sweep) {
             const Outcome outcome = sweep.run(disk);
             ASSERT_EQ(outcome.reported, n <= calls ? Reported::kCut : Reported::kDone) << where;
             disk.reboot(policy);
-            recover(disk, sweep.layout);
+            sweep.scanNext(disk);
             sweep.check(disk, outcome, true, where);
             if (::testing::Test::HasFailure()) return;
         }
@@ -253,8 +264,7 @@ void sweepRecoveryCuts(PowerCutStorage& disk, const Sweep& sweep) {
             disk.reboot(first);
             if (!seen.insert({disk.files(), disk.folders()}).second) continue;
             const PowerCutStorage::Snapshot cut = disk.snapshot();
-            const std::uint64_t recoveryCalls =
-                callsOf(disk, cut, [&] { recover(disk, sweep.layout); });
+            const std::uint64_t recoveryCalls = callsOf(disk, cut, [&] { sweep.scanNext(disk); });
             // A scan that finds no journal makes a call or two; there is little to cut then.
             interrupted += recoveryCalls > 3;
             for (std::uint64_t m = 1; m <= recoveryCalls + 1; ++m) {
@@ -264,12 +274,12 @@ void sweepRecoveryCuts(PowerCutStorage& disk, const Sweep& sweep) {
                     disk.restore(cut);
                     disk.cutAfter(m);
                     if (m <= recoveryCalls) {
-                        EXPECT_THROW(recover(disk, sweep.layout), PowerCut) << where;
+                        EXPECT_THROW(sweep.scanNext(disk), PowerCut) << where;
                     } else {
-                        recover(disk, sweep.layout);
+                        sweep.scanNext(disk);
                     }
                     disk.reboot(second);
-                    recover(disk, sweep.layout);
+                    sweep.scanNext(disk);
                     sweep.check(disk, outcome, true, where);
                     if (::testing::Test::HasFailure()) return;
                 }
@@ -290,7 +300,7 @@ void sweepFailures(PowerCutStorage& disk, const Sweep& sweep) {
                                       text(outcome.reported) + " " + outcome.message;
             sweep.check(disk, outcome, false, where);
             disk.reboot(policy);
-            recover(disk, sweep.layout);
+            sweep.scanNext(disk);
             sweep.check(disk, outcome, true, where + ", then " + policy.name());
             if (::testing::Test::HasFailure()) return;
         }
