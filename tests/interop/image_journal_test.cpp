@@ -213,7 +213,7 @@ class ImageOnLoopDisk : public ::testing::Test {
     fixtures::Bytes original;
 };
 
-TEST_F(ImageOnLoopDisk, RenamedOnAReplugedDiskItIsStillRecovered) {
+TEST_F(ImageOnLoopDisk, RenamedOnADiskPluggedBackItIsStillRecovered) {
     killWriteOfX();
     ASSERT_TRUE(disk.remountElsewhere());
     const std::string renamed = disk.mount() + "/renamed.iso";
