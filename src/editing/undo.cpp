@@ -70,6 +70,14 @@ UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place, txn
                            : ifo::joinPath(place.folder, member.name);
     };
 
+    // The record is a claim too: each member must be one of the disc's own files, where the
+    // disc lays it out now.
+    for (const txn::UndoRecord::File& file : record.files) {
+        const std::optional<txn::Member> located =
+            place.locate ? place.locate(file.member.name) : std::nullopt;
+        if (located != file.member) throw txn::WriteRefused(kUndoRefused, shown(file.member));
+    }
+
     std::vector<txn::Member> members;
     bool allAfter = true, allBefore = true;
     for (std::size_t m = 0; m < record.files.size(); ++m) {

@@ -13,6 +13,7 @@
 
 #include "support/cli_disc.h"
 #include "support/disc_builder.h"
+#include "support/loop_disk.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 #include "txn/transaction.h"
@@ -26,52 +27,6 @@ using nlohmann::json;
 
 using fixtures::kEdit;
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-// An ext4 image file, attached to loop devices and mounted at `mount`.
-class LoopDisk {
-  public:
-    LoopDisk() {
-        if (::geteuid() != 0) return;
-        const CommandResult made =
-            runCommand("truncate -s 32M " + image_ + " && mkfs.ext4 -q -F " + image_);
-        if (made.status != 0) return;
-        fs::create_directory(mount_);
-        usable_ = attach() && runCommand("mount " + devices_.back() + " " + mount_).status == 0;
-    }
-    ~LoopDisk() {
-        runCommand("umount " + mount_ + " 2>/dev/null");
-        for (const std::string& device : devices_) runCommand("losetup -d " + device);
-    }
-    bool usable() const { return usable_; }
-    const std::string& mount() const { return mount_; }
-
-    // Unmounts, attaches the image to a new loop device while the old one still holds its
-    // number, lets the old one go, and mounts from the new one.
-    void remountElsewhere() {
-        ASSERT_EQ(runCommand("umount " + mount_).status, 0);
-        ASSERT_TRUE(attach());
-        ASSERT_NE(devices_[0], devices_[1]);
-        ASSERT_EQ(runCommand("losetup -d " + devices_[0]).status, 0);
-        devices_.erase(devices_.begin());
-        ASSERT_EQ(runCommand("mount " + devices_.back() + " " + mount_).status, 0);
-    }
-
-  private:
-    bool attach() {
-        const CommandResult run = runCommand("losetup -f --show " + image_);
-        if (run.status != 0) return false;
-        devices_.push_back(firstLine(run.out));
-        return true;
-    }
-
-    fixtures::TempFolder work_;
-    std::string image_ = work_.file("disk.img");
-    std::string mount_ = work_.file("mnt");
-    std::vector<std::string> devices_;
-    bool usable_ = false;
-};
-
 dev_t deviceOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0);
@@ -79,7 +34,7 @@ dev_t deviceOf(const std::string& path) {
 }
 
 TEST(Remount, AWriteKilledThenRemountedFromAnotherLoopDeviceIsUndoneByTheScan) {
-    LoopDisk disk;
+    fixtures::LoopDisk disk;
     if (!disk.usable()) GTEST_SKIP() << "needs root, losetup and mkfs.ext4";
     const fixtures::TempFolder state;
     const std::string env = "XDG_STATE_HOME=" + state.path() + " ";
@@ -137,7 +92,7 @@ TEST(Remount, AWriteKilledThenRemountedFromAnotherLoopDeviceIsUndoneByTheScan) {
     ASSERT_NE(torn, after);
 
     const dev_t mounted = deviceOf(movie);
-    disk.remountElsewhere();
+    ASSERT_TRUE(disk.remountElsewhere());
     ASSERT_NE(deviceOf(movie), mounted);
 
     CommandResult run = runCommand(env + cli + movie);
