@@ -160,13 +160,17 @@ void checkStreamsAvailable(const editing::EditorState& state, const Options& opt
     }
 }
 
-
 using Log = std::function<void(const std::string&)>;
 
 // The samples asked for, of the title set the edits left chosen; the first that fails ends
 // the run.
 void writeSamples(const editing::EditorState& state, const Options& options, const Log& log) {
-    for (const SampleRequest& request : options.samples) {
+    for (SampleRequest request : options.samples) {
+        // K as the options number it now; the disc still holds it as scanned.
+        const editing::StreamList& list = request.kind == SampleRequest::kAudio
+                                              ? state.list(request.stream)
+                                              : state.subtitle(request.stream);
+        if (list.from != 0) request.stream = list.from;
         const SampleResult result = writeSample(request, state.disc()->source.path(),
                                                 state.titleSet(), options.sampleStart);
         if (!result.written) throw ifo::Error(result.messages);

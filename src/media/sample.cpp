@@ -29,10 +29,8 @@ void writeAudioSample(const std::string& disc, int titleSet, int k, double start
 void writeSubtitleSample(const std::string& disc, int titleSet, int k, double startSeconds,
                          const std::string& path, const LogLine& log) {
     const TitleCells title(disc, titleSet);
-    // The canvas has the decoded frame's size; the attributes' when no frame decodes.
     const SubtitleScene scene = firstSubpicture(title, k, startSeconds, true, log);
-    const FrameSize size =
-        scene.frame ? FrameSize{scene.frame->width, scene.frame->height} : title.frameSize();
+    const FrameSize size = sceneFrame(title, scene, k);
     writeWhole(path, pngBytes(compose(scene.subpicture, size.width, size.height)));
 }
 

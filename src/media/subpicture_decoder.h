@@ -22,4 +22,8 @@ struct SubtitleScene {
 SubtitleScene firstSubpicture(const TitleCells& title, int k, double startSeconds, bool withFrame,
                               const LogLine& log);
 
+// The frame the scene's picture is shown on: the decoded frame's size, the attributes' when
+// none decoded. Throws ifo::Error when the picture lies wholly outside it: nothing would show.
+FrameSize sceneFrame(const TitleCells& title, const SubtitleScene& scene, int k);
+
 }  // namespace media

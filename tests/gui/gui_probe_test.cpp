@@ -66,11 +66,11 @@ TEST_F(ProbeWindow, RowsShowWhatTheVobsHoldAndTheCountsAreTakenWithoutAWrite) {
     waitForProbe();
 
     // 4 s of AC-3 at 96 and 192 kbit/s in packs of 2000 bytes of frames.
-    EXPECT_EQ(audioRow(1), QStringLiteral("есть в VOB: 24 пакетов, AC-3 2.0 48 кГц"));
+    EXPECT_EQ(audioRow(1), QStringLiteral("есть в VOB: 24 пакета, AC-3 2.0 48 кГц"));
     EXPECT_EQ(audioRow(2), QStringLiteral("есть в VOB: 48 пакетов, AC-3 5.1 48 кГц"));
     EXPECT_EQ(audioRow(3), QStringLiteral("нет в VOB"));
-    EXPECT_EQ(subtitleRow(1), QStringLiteral("2 картинок, из них принудительных 0"));
-    EXPECT_EQ(subtitleRow(2), QStringLiteral("2 картинок, из них принудительных 1"));
+    EXPECT_EQ(subtitleRow(1), QStringLiteral("2 картинки, принудительных нет"));
+    EXPECT_EQ(subtitleRow(2), QStringLiteral("2 картинки, из них 1 принудительная"));
     EXPECT_EQ(window->Probe->ProbeProgress->value(), 1000);
     EXPECT_EQ(window->Probe->UndeclaredLines->text(), QString());
 

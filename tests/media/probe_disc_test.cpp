@@ -244,9 +244,9 @@ TEST_F(PatchedDisc, AStreamNothingDeclaresIsUndeclared) {
     EXPECT_TRUE(undeclared["matchesAttributes"].is_null());
     EXPECT_TRUE(subtitleEntry(report, 1)["declaredAs"].is_null());
     EXPECT_EQ(subtitleEntry(report, 1)["forcedPictures"], 1);
-    // Counted back in, stream 2 would play VOB stream 1, as authored.
-    EXPECT_EQ(report["probe"]["suggestedCount"], 2);
-    EXPECT_EQ(report["probe"]["suggestedSubtitleCount"], 2);
+    // Listed, never counted: the count covers declared streams alone.
+    EXPECT_EQ(report["probe"]["suggestedCount"], 1);
+    EXPECT_EQ(report["probe"]["suggestedSubtitleCount"], 1);
 }
 
 TEST_F(PatchedDisc, AMisstatedChannelCountIsFlagged) {
