@@ -84,6 +84,19 @@ TEST_F(ProbeWindow, RowsShowWhatTheVobsHoldAndTheCountsAreTakenWithoutAWrite) {
     EXPECT_EQ(fixtures::readFolder(disc + "/VIDEO_TS"), before);
 }
 
+// The findings move with their streams when the rows are put in a new order.
+TEST_F(ProbeWindow, RowsKeepTheirStreamsFindingsInANewOrder) {
+    QTest::mouseClick(window->Probe->ProbeButton, Qt::LeftButton);
+    waitForProbe();
+    editing::EditorState& state = form.editor().state();
+    state.makeDefaultAudio(2);
+    state.makeDefaultSubtitle(2);
+    window->mirrorState();
+    EXPECT_EQ(audioRow(1), QStringLiteral("есть в VOB: 48 пакетов, AC-3 5.1 48 кГц"));
+    EXPECT_EQ(audioRow(2), QStringLiteral("есть в VOB: 24 пакета, AC-3 2.0 48 кГц"));
+    EXPECT_EQ(subtitleRow(1), QStringLiteral("2 картинки, из них 1 принудительная"));
+}
+
 TEST_F(ProbeWindow, AnUndeclaredStreamGetsALineOfItsOwn) {
     // The title set now declares one audio stream, and no chain plays the second.
     const std::string ifo = disc + "/VIDEO_TS/VTS_01_0.IFO";

@@ -215,6 +215,7 @@ TEST_F(PatchedDisc, APhantomStreamHasNoPackets) {
     EXPECT_EQ(phantom["declaredAs"], 3);
     EXPECT_EQ(phantom["packets"], 0);
     EXPECT_EQ(phantom["bytes"], 0);
+    EXPECT_TRUE(phantom["coding"].is_null());  // declared AC-3, and nothing in the VOBs says so
     EXPECT_EQ(subtitleEntry(report, 2)["packets"], 0);
     EXPECT_EQ(subtitleEntry(report, 2)["declaredAs"], 3);
     EXPECT_EQ(report["lists"][2]["inVob"], false);
