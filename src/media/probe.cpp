@@ -188,16 +188,23 @@ void matchAudio(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult
 void matchSubtitles(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult& result) {
     const int declared = std::min<int>(vts.u16(ifo::kVtsSubpictureCount), kVobSubpictureStreams);
     const std::vector<std::vector<ifo::FieldStream>> streams = subtitleVobStreams(vts);
-    // Every stream with packets, and every declared one, by VOB stream; a VOB stream that
-    // several stream numbers show belongs to the first.
+    // Every stream with packets, and every declared one, by VOB stream. A VOB stream that
+    // several stream numbers show belongs to the one whose wide field names it, else letterbox,
+    // else pan-scan, the first of them: authoring tools write 0 into a field they leave unused,
+    // so stream 0 is often another subtitle's pan-scan stream too.
     std::array<std::optional<int>, kVobSubpictureStreams> declaredAs{};
+    for (std::size_t field = 0; field < streams.front().size(); ++field) {
+        for (int k = 1; k <= declared; ++k) {
+            const auto n =
+                static_cast<std::size_t>(streams[static_cast<std::size_t>(k - 1)][field].vobStream);
+            if (!declaredAs[n]) declaredAs[n] = k;
+        }
+    }
     std::array<std::vector<ifo::SubpictureField>, kVobSubpictureStreams> fields{};
-    for (int k = declared; k >= 1; --k) {
+    for (int k = 1; k <= declared; ++k) {
         for (const ifo::FieldStream& shown : streams[static_cast<std::size_t>(k - 1)]) {
             const auto n = static_cast<std::size_t>(shown.vobStream);
-            if (declaredAs[n] != k) fields[n].clear();
-            declaredAs[n] = k;
-            fields[n].push_back(shown.field);
+            if (declaredAs[n] == k) fields[n].push_back(shown.field);
         }
     }
     std::array<int, kVobSubpictureStreams> entryOf{};

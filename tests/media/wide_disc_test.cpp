@@ -178,6 +178,29 @@ TEST(WideDisc, SamplesDrawTheWideStreamInTheOrderShown) {
     }
 }
 
+// A new order written moves each subtitle's fields with it: the scan, the probe and the
+// samples then know subtitle 1 by 0x22 and 0x23. Its pan-scan field, 0 as dvdauthor leaves
+// an unused one, does not take 0x20 from subtitle 2, whose wide stream it is.
+TEST(WideDisc, ANewOrderWrittenMovesTheStreamsAlongWithTheirSubtitle) {
+    const fixtures::TempFolder disc;
+    fs::copy(kWide, disc.file("VIDEO_TS"));
+    const fixtures::CommandResult write = cli(disc.path(), "--sub-order 2,1 --write");
+    ASSERT_EQ(write.status, 0) << write.err;
+    const json report = probe(disc.path());
+    const std::map<int, std::pair<int, json>> wanted = {{0, {2, {"wide", "panScan"}}},
+                                                        {1, {2, {"letterbox"}}},
+                                                        {2, {1, {"wide"}}},
+                                                        {3, {1, {"letterbox"}}}};
+    for (const json& entry : report["probe"]["subtitles"]) {
+        SCOPED_TRACE(entry.dump());
+        EXPECT_EQ(entry["declaredAs"], wanted.at(entry["vobStream"]).first);
+        EXPECT_EQ(entry["fields"], wanted.at(entry["vobStream"]).second);
+    }
+    EXPECT_EQ(report["subtitles"][0]["vobStream"], 2);
+    EXPECT_EQ(report["subtitles"][1]["vobStream"], 0);
+    EXPECT_EQ(subtitleSample(disc.path(), "--subtitle-sample 1").x, 500);
+}
+
 // A copy of the disc whose VOB the test damages.
 class DamagedWideDisc : public testing::Test {
   protected:
