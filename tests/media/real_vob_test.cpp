@@ -120,4 +120,52 @@ TEST(RealVob, A16x9MenusWideAndLetterboxStreamsAreOneSubtitle) {
     EXPECT_EQ(report["subtitles"][0]["vobStream"], 0);
 }
 
+// A stand-alone VOB of AC-3 5.1, given information files by dvdauthor: the probe reads what
+// ffprobe reads, and the sample from the start is what ffmpeg decodes and downmixes, to the
+// sample.
+TEST(RealVob, AnAc3SurroundVobIsReadAsFfprobeAndFfmpegReadIt) {
+    const std::string source = kReal + "/gomi/sample_ac3_f3a660f.vob";
+    if (!fs::exists(source)) GTEST_SKIP() << source;
+    const fixtures::TempFolder folder;
+    const std::string disc = folder.file("disc");
+    const fixtures::CommandResult authored = fixtures::runCommand(
+        "cd '" + folder.path() + "' && export VIDEO_FORMAT=NTSC && dvdauthor -o disc -t '" +
+        source + "' && dvdauthor -o disc -T");
+    ASSERT_EQ(authored.status, 0) << authored.err;
+    const std::string vob = disc + "/VIDEO_TS/VTS_01_1.VOB";
+    const fixtures::CommandResult audio = fixtures::runCommand(
+        "ffprobe -v error -select_streams a:0 -show_entries stream=id,codec_name,channels,"
+        "sample_rate -show_entries packet=size -of json '" +
+        vob + "'");
+    const json read = json::parse(audio.out);
+    ASSERT_EQ(read["streams"][0]["id"], "0x80");
+    std::uint64_t bytes = 0;
+    for (const json& packet : read["packets"])
+        bytes += std::stoull(packet["size"].get<std::string>());
+
+    const fixtures::CommandResult run =
+        fixtures::runCommand(std::string(TROVIK_CLI) + " --json --probe " + disc);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json probe = json::parse(run.out)["probe"];
+    ASSERT_EQ(probe["audio"].size(), 1u) << probe.dump();
+    const json& found = probe["audio"][0];
+    EXPECT_EQ(found["coding"], read["streams"][0]["codec_name"]);
+    EXPECT_EQ(found["channels"], read["streams"][0]["channels"]);
+    EXPECT_EQ(std::to_string(found["sampleRate"].get<int>()), read["streams"][0]["sample_rate"]);
+    EXPECT_EQ(found["bytes"], bytes);
+    EXPECT_EQ(found["matchesAttributes"], true);
+    EXPECT_EQ(probe["damagedPacks"], 0);
+
+    const std::string ours = folder.file("ours.wav"), theirs = folder.file("theirs.pcm");
+    const fixtures::CommandResult sample =
+        fixtures::runCommand(std::string(TROVIK_CLI) + " " + disc + " --audio-sample 1=" + ours);
+    ASSERT_EQ(sample.status, 0) << sample.err;
+    const fixtures::CommandResult decoded = fixtures::runCommand(
+        "ffmpeg -loglevel error -i '" + vob + "' -map 0:a:0 -t 10 -ac 2 -ar 48000 " +
+        "-f s16le '" + theirs + "'");
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    // Our WAV's header is the 44 bytes of a plain RIFF WAVE file.
+    EXPECT_TRUE(bytesOf(ours).substr(44) == bytesOf(theirs));
+}
+
 }  // namespace
