@@ -160,12 +160,67 @@ TEST(RealVob, AnAc3SurroundVobIsReadAsFfprobeAndFfmpegReadIt) {
     const fixtures::CommandResult sample =
         fixtures::runCommand(std::string(TROVIK_CLI) + " " + disc + " --audio-sample 1=" + ours);
     ASSERT_EQ(sample.status, 0) << sample.err;
-    const fixtures::CommandResult decoded = fixtures::runCommand(
-        "ffmpeg -loglevel error -i '" + vob + "' -map 0:a:0 -t 10 -ac 2 -ar 48000 " +
-        "-f s16le '" + theirs + "'");
+    const fixtures::CommandResult decoded =
+        fixtures::runCommand("ffmpeg -loglevel error -i '" + vob +
+                             "' -map 0:a:0 -t 10 -ac 2 -ar 48000 " + "-f s16le '" + theirs + "'");
     ASSERT_EQ(decoded.status, 0) << decoded.err;
     // Our WAV's header is the 44 bytes of a plain RIFF WAVE file.
     EXPECT_TRUE(bytesOf(ours).substr(44) == bytesOf(theirs));
+}
+
+// The bytes of ffprobe's packets of subpicture stream 0x20, from its hex dump
+// ("00000000: 18dc 0004 …  text").
+std::vector<std::string> ffprobeUnits(const std::string& vob) {
+    const fixtures::CommandResult run = fixtures::runCommand(
+        "ffprobe -v error -select_streams s:0 -show_packets -show_data -of json '" + vob + "'");
+    const json read = json::parse(run.out);
+    std::vector<std::string> units;
+    for (const json& packet : read["packets"]) {
+        std::string unit;
+        std::istringstream lines(packet["data"].get<std::string>());
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t colon = line.find(": ");
+            if (colon == std::string::npos) continue;
+            std::istringstream words(line.substr(colon + 2, 40));
+            for (std::string word; words >> word;) {
+                for (std::size_t i = 0; i + 1 < word.size(); i += 2) {
+                    unit += static_cast<char>(std::stoi(word.substr(i, 2), nullptr, 16));
+                }
+            }
+        }
+        units.push_back(unit);
+    }
+    return units;
+}
+
+// A DVD+VR recorder's menu VOB, as its title set's title VOB: its subpicture units are
+// ffprobe's, and forced where their first display control sequence starts with the forced
+// start command (0x00).
+TEST(RealVob, ARecordersForcedMenuPicturesAreCounted) {
+    const std::string source = kReal + "/dvdplusvr/VIDEO_TS";
+    if (!fs::exists(source)) GTEST_SKIP() << source;
+    const fixtures::TempFolder disc;
+    const std::string folder = disc.file("VIDEO_TS");
+    fs::copy(source, folder);
+    fs::copy_file(folder + "/VIDEO_TS.VOB", folder + "/VTS_01_1.VOB");
+    const std::vector<std::string> units = ffprobeUnits(folder + "/VTS_01_1.VOB");
+    ASSERT_FALSE(units.empty());
+    int forced = 0;
+    for (const std::string& unit : units) {
+        const std::size_t sequence = number(unit, 2, 2);
+        ASSERT_LT(sequence + 4, unit.size());
+        if (unit[sequence + 4] == 0x00) ++forced;
+    }
+    const fixtures::CommandResult run =
+        fixtures::runCommand(std::string(TROVIK_CLI) + " --json --probe " + disc.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json probe = json::parse(run.out)["probe"];
+    ASSERT_EQ(probe["subtitles"].size(), 1u) << probe.dump();
+    EXPECT_EQ(probe["subtitles"][0]["declaredAs"], 1);
+    EXPECT_EQ(probe["subtitles"][0]["fields"], json({"4:3"}));
+    EXPECT_EQ(probe["subtitles"][0]["pictures"], units.size());
+    EXPECT_EQ(probe["subtitles"][0]["forcedPictures"], forced);
+    EXPECT_GT(forced, 0);
 }
 
 }  // namespace
