@@ -170,7 +170,7 @@ void writeSamples(const editing::EditorState& state, const Options& options, con
         const editing::StreamList& list = request.kind == SampleRequest::kAudio
                                               ? state.list(request.stream)
                                               : state.subtitle(request.stream);
-        if (list.from != 0) request.stream = list.from;
+        request.onDisc = list.from;
         const SampleResult result = writeSample(request, state.disc()->source.path(),
                                                 state.titleSet(), options.sampleStart);
         if (!result.written) throw ifo::Error(result.messages);

@@ -99,7 +99,7 @@ void SampleControls::toggle(int k) {
         return;
     }
     if (!state_.disc()) return;
-    player_->play(state_.disc()->source.path(), state_.titleSet(), stream,
+    player_->play(state_.disc()->source.path(), state_.titleSet(), {stream, k},
                   StartBox->value() * 60.0);
 }
 
@@ -122,7 +122,7 @@ void SampleControls::show(int k) {
         QString why;
         if (media::Decoding* decoder = decoding(&why)) {
             const std::optional<media::FramedSubtitle> drawn =
-                decoder->subtitleOverFrame(disc, titleSet, stream, minute * 60.0, log);
+                decoder->subtitleOverFrame(disc, titleSet, {stream, k}, minute * 60.0, log);
             if (drawn) {
                 const media::RgbaPicture& picture = drawn->picture;
                 image = QImage(picture.pixels.data(), picture.width, picture.height,

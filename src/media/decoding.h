@@ -41,17 +41,19 @@ class Decoding {
   public:
     virtual ~Decoding() = default;
     // As Playback does.
-    virtual std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet, int k,
-                                                 double startSeconds, PcmSink& sink, LogLine log,
+    virtual std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet,
+                                                 ListedStream stream, double startSeconds,
+                                                 PcmSink& sink, LogLine log,
                                                  std::function<void()> ended) = 0;
     // True when the system has a default sound output.
     virtual bool haveSoundOutput() = 0;
     // The default output, through Qt Multimedia's QAudioSink.
     virtual std::unique_ptr<SoundOutput> soundOutput() = 0;
-    // The first picture of subtitle stream k from `startSeconds`, drawn over its video frame
+    // The first picture of subtitle stream `stream` from `startSeconds`, drawn over its video frame
     // (over black when no frame decodes); none, with `log` told why, when there is none.
     virtual std::optional<FramedSubtitle> subtitleOverFrame(const std::string& disc, int titleSet,
-                                                            int k, double startSeconds,
+                                                            ListedStream stream,
+                                                            double startSeconds,
                                                             const LogLine& log) = 0;
 };
 

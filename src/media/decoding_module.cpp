@@ -22,23 +22,23 @@ class RunningPlayback : public PlaybackHandle {
 
 class ModuleDecoding : public Decoding {
   public:
-    std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet, int k,
+    std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet, ListedStream stream,
                                          double startSeconds, PcmSink& sink, LogLine log,
                                          std::function<void()> ended) override {
-        return std::make_unique<RunningPlayback>(disc, titleSet, k, startSeconds, sink,
+        return std::make_unique<RunningPlayback>(disc, titleSet, stream, startSeconds, sink,
                                                  std::move(log), std::move(ended));
     }
 
     bool haveSoundOutput() override { return gui::haveQtSoundOutput(); }
     std::unique_ptr<SoundOutput> soundOutput() override { return gui::qtSoundOutput(); }
 
-    std::optional<FramedSubtitle> subtitleOverFrame(const std::string& disc, int titleSet, int k,
-                                                    double startSeconds,
+    std::optional<FramedSubtitle> subtitleOverFrame(const std::string& disc, int titleSet,
+                                                    ListedStream stream, double startSeconds,
                                                     const LogLine& log) override {
         try {
             const TitleCells title(disc, titleSet);
-            const SubtitleScene scene = firstSubpicture(title, k, startSeconds, true, log);
-            const FrameSize size = sceneFrame(title, scene, k);
+            const SubtitleScene scene = firstSubpicture(title, stream, startSeconds, true, log);
+            const FrameSize size = sceneFrame(title, scene, stream);
             RgbaPicture ground;
             if (scene.frame) {
                 ground = *scene.frame;

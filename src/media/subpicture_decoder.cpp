@@ -91,10 +91,10 @@ PlacedPicture placed(const AVSubtitleRect& rect) {
 
 }  // namespace
 
-SubtitleScene firstSubpicture(const TitleCells& title, int k, double startSeconds, bool withFrame,
-                              const LogLine& log) {
-    const std::string name = "Дорожка субтитров " + std::to_string(k);
-    const std::optional<int> vobStream = title.subtitleVobStream(k);
+SubtitleScene firstSubpicture(const TitleCells& title, ListedStream stream, double startSeconds,
+                              bool withFrame, const LogLine& log) {
+    const std::string name = "Дорожка субтитров " + std::to_string(stream.shown);
+    const std::optional<int> vobStream = title.subtitleVobStream(stream.onDisc);
     quietLibav();
     if (!vobStream) throw ifo::Error(name + ": в самом длинном фильме набора её нет");
 
@@ -174,13 +174,13 @@ SubtitleScene firstSubpicture(const TitleCells& title, int k, double startSecond
     return std::move(*scene);
 }
 
-FrameSize sceneFrame(const TitleCells& title, const SubtitleScene& scene, int k) {
+FrameSize sceneFrame(const TitleCells& title, const SubtitleScene& scene, ListedStream stream) {
     const FrameSize size =
         scene.frame ? FrameSize{scene.frame->width, scene.frame->height} : title.frameSize();
     const PlacedPicture& placed = scene.subpicture;
     if (placed.x >= size.width || placed.y >= size.height || placed.x + placed.picture.width <= 0 ||
         placed.y + placed.picture.height <= 0) {
-        throw ifo::Error("Дорожка субтитров " + std::to_string(k) + ": картинка " +
+        throw ifo::Error("Дорожка субтитров " + std::to_string(stream.shown) + ": картинка " +
                          std::to_string(placed.picture.width) + "×" +
                          std::to_string(placed.picture.height) + " в точке " +
                          std::to_string(placed.x) + ", " + std::to_string(placed.y) +

@@ -18,6 +18,13 @@ struct FrameSize {
     int height = 0;
 };
 
+// A listed stream: its number on the disc (1 …), by which the title's tables know it, and the
+// number it is shown by, which messages name; they differ in a new order not yet written.
+struct ListedStream {
+    int onDisc = 0;
+    int shown = 0;
+};
+
 // Receives the log's lines: what was skipped or cut short on the way.
 using LogLine = std::function<void(const std::string&)>;
 

@@ -184,6 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Refusal{"--audio-sample 6=OUT", 1, "Звуковая дорожка 6"},
                     Refusal{"--subtitle-sample 2=OUT", 1, "Дорожка субтитров 2"},
                     Refusal{"--audio-sample 2=OUT --sample-start 25", 1, "пакетов"},
+                    // Named as the options number it, not as the disc does.
+                    Refusal{"--default-audio 3 --audio-sample 1=OUT --sample-start 25", 1,
+                            "Звуковая дорожка 1: пакетов"},
                     Refusal{"--subtitle-sample 1=OUT --sample-start 6", 1, "Дорожка субтитров 1"},
                     Refusal{"--audio-sample 9=OUT", 2, "from 1 to 8"},
                     Refusal{"--subtitle-sample 33=OUT", 2, "from 1 to 32"},
