@@ -56,7 +56,7 @@ void PlayToFirstBuffer(benchmark::State& state) {
     for (auto _ : state) {
         FirstBufferSink sink;
         const auto requested = std::chrono::steady_clock::now();
-        media::Playback playback(kFolder, 1, k, start, sink, nullptr, nullptr);
+        media::Playback playback(kFolder, 1, {k, k}, start, sink, nullptr, nullptr);
         const auto first = sink.waitFirst();
         state.SetIterationTime(std::chrono::duration<double>(first - requested).count());
     }

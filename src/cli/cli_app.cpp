@@ -172,7 +172,12 @@ using Log = std::function<void(const std::string&)>;
 // The samples asked for, of the title set the edits left chosen; the first that fails ends
 // the run.
 void writeSamples(const editing::EditorState& state, const Options& options, const Log& log) {
-    for (const SampleRequest& request : options.samples) {
+    for (SampleRequest request : options.samples) {
+        // K as the options number it now; the disc still holds it as scanned.
+        const editing::StreamList& list = request.kind == SampleRequest::kAudio
+                                              ? state.list(request.stream)
+                                              : state.subtitle(request.stream);
+        request.onDisc = list.from;
         const SampleResult result = writeSample(request, state.disc()->source.path(),
                                                 state.titleSet(), options.sampleStart);
         if (!result.written) throw ifo::Error(result.messages);

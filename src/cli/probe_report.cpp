@@ -16,6 +16,29 @@ json orNull(const std::optional<Value>& value) {
     return value ? json(*value) : json(nullptr);
 }
 
+// The control entry's fields that show a subtitle's VOB stream: "4:3", or on 16:9 video
+// "wide", "letterbox" and "panScan".
+json fieldsJson(const std::vector<ifo::SubpictureField>& fields) {
+    json names = json::array();
+    for (const ifo::SubpictureField field : fields) {
+        switch (field) {
+            case ifo::SubpictureField::kNarrow:
+                names.push_back("4:3");
+                break;
+            case ifo::SubpictureField::kWide:
+                names.push_back("wide");
+                break;
+            case ifo::SubpictureField::kLetterbox:
+                names.push_back("letterbox");
+                break;
+            case ifo::SubpictureField::kPanScan:
+                names.push_back("panScan");
+                break;
+        }
+    }
+    return names;
+}
+
 }  // namespace
 
 media::ProbeResult probeChosenTitleSet(const editing::EditorState& state, std::ostream& err) {
@@ -53,6 +76,7 @@ json probeJson(const media::ProbeResult& result) {
     for (const media::ProbedSubtitle& s : result.subtitles) {
         subtitles.push_back({{"vobStream", s.vobStream},
                              {"declaredAs", orNull(s.declaredAs)},
+                             {"fields", fieldsJson(s.fields)},
                              {"packets", s.packets},
                              {"pictures", s.pictures},
                              {"forcedPictures", s.forcedPictures}});
@@ -89,7 +113,7 @@ void printProbePlain(std::ostream& out, const media::ProbeResult& result) {
     }
     for (const media::ProbedSubtitle& s : result.subtitles) {
         if (s.declaredAs) {
-            out << "Субтитры № " << *s.declaredAs << ": " << media::subtitleFindingText(s) << '\n';
+            out << "Субтитры № " << *s.declaredAs << ": " << media::subtitleEntryText(s) << '\n';
         } else {
             out << media::undeclaredSubtitleText(s) << '\n';
         }

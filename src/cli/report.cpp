@@ -43,6 +43,9 @@ std::string purposeWord(const std::vector<catalog::Purpose>& purposes, int value
     return purpose ? purpose->word : std::to_string(value);
 }
 
+// The number the probe knows list k's stream by: as scanned, before a new order is written.
+int scanned(const editing::StreamList& list, int k) { return list.from != 0 ? list.from : k; }
+
 json vobStreamOf(const editing::StreamList& list) {
     return list.vobStream ? json(*list.vobStream) : json(nullptr);
 }
@@ -90,7 +93,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
     for (const editing::StreamList& list : state.lists()) {
         const int k = static_cast<int>(lists.size()) + 1;
         lists.push_back({{"enabled", list.enabled},
-                         {"inVob", audioInVob(outcome.probe, k)},
+                         {"inVob", audioInVob(outcome.probe, scanned(list, k))},
                          {"item", itemOf(list.code)},
                          {"code", storedCode(list.readCode)},
                          {"codeBytes", codeBytes(list)},
@@ -103,7 +106,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
     for (const editing::StreamList& list : state.subtitles()) {
         const int k = static_cast<int>(subtitles.size()) + 1;
         subtitles.push_back({{"enabled", list.enabled},
-                             {"inVob", subtitleInVob(outcome.probe, k)},
+                             {"inVob", subtitleInVob(outcome.probe, scanned(list, k))},
                              {"code", storedCode(list.readCode)},
                              {"codeBytes", codeBytes(list)},
                              {"chosenCode", codeOrNull(list.code)},

@@ -1,4 +1,5 @@
-// trovik-sample DISC TITLESET audio|subtitle K START FILE: the samples trovik-cli asks for,
+// trovik-sample DISC TITLESET audio|subtitle K SHOWN START FILE: the samples trovik-cli asks
+// for, of listed stream K on the disc, which messages call SHOWN (its number in a new order),
 // decoded by libavcodec (which the static trovik-cli cannot link). Exit status 0 written,
 // 1 failed (the message on stderr), 2 misused.
 #include <exception>
@@ -9,20 +10,20 @@
 #include "media/sample.h"
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::cerr << "Usage: trovik-sample DISC TITLESET audio|subtitle K START FILE\n";
+    if (argc != 8) {
+        std::cerr << "Usage: trovik-sample DISC TITLESET audio|subtitle K SHOWN START FILE\n";
         return 2;
     }
     const std::string kind = argv[3];
     try {
         const int titleSet = std::stoi(argv[2]);
-        const int k = std::stoi(argv[4]);
-        const double start = std::stod(argv[5]);
+        const media::ListedStream stream{std::stoi(argv[4]), std::stoi(argv[5])};
+        const double start = std::stod(argv[6]);
         const media::LogLine log = [](const std::string& line) { std::cerr << line << '\n'; };
         if (kind == "audio") {
-            media::writeAudioSample(argv[1], titleSet, k, start, argv[6], log);
+            media::writeAudioSample(argv[1], titleSet, stream, start, argv[7], log);
         } else if (kind == "subtitle") {
-            media::writeSubtitleSample(argv[1], titleSet, k, start, argv[6], log);
+            media::writeSubtitleSample(argv[1], titleSet, stream, start, argv[7], log);
         } else {
             std::cerr << "trovik-sample: audio or subtitle, not " << kind << '\n';
             return 2;

@@ -60,15 +60,16 @@ SampleResult writeSample(const SampleRequest& request, const std::string& disc, 
     const std::string helper = helperPath();
     if (helper.empty())
         return {false, "trovik-sample, which decodes the samples, is not installed"};
-    const std::array<std::string, 7> words = {
+    const std::array<std::string, 8> words = {
         helper,
         disc,
         std::to_string(titleSet),
         request.kind == SampleRequest::kAudio ? "audio" : "subtitle",
+        std::to_string(request.onDisc != 0 ? request.onDisc : request.stream),
         std::to_string(request.stream),
         number(startSeconds),
         std::filesystem::absolute(request.file).string()};
-    std::array<char*, 8> argv{};
+    std::array<char*, 9> argv{};
     for (std::size_t i = 0; i < words.size(); ++i) argv[i] = const_cast<char*>(words[i].c_str());
 
     int messages[2];

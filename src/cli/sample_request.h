@@ -8,8 +8,9 @@ namespace cli {
 // A sample asked for on the command line: listed stream k into a file.
 struct SampleRequest {
     enum Kind { kAudio, kSubtitle } kind;
-    int stream;
+    int stream;  // as the options number it
     std::string file;
+    int onDisc = 0;  // its number on the disc, once the scan has read it; 0 for `stream`
 };
 
 // "K=FILE" of --audio-sample (K 1 … 8) or --subtitle-sample (K 1 … 32). Throws UsageError.

@@ -13,6 +13,7 @@
 #include "ifo/image_source.h"
 #include "ifo/io_error.h"
 #include "ifo/layout.h"
+#include "ifo/subpicture_fields.h"
 #include "ifo/tables.h"
 #include "txn/transaction.h"
 
@@ -249,6 +250,7 @@ void loadTitleSet(EditorState& state, int number) {
     const int subtitles = vts.u16(ifo::kVtsSubpictureCount);
     vts.checkInside(ifo::vtsSubpictureEntry(1),
                     ifo::kVtsSubpictureTableEnd - ifo::vtsSubpictureEntry(1));
+    const bool wide = ifo::wideVideo(vts);
     const std::vector<bool> shown = availability(
         vts, ifo::kSubpictureStreams, ifo::chainSubpictureControl, 4, ifo::kSubpictureAvailable);
     for (int k = 1; k <= EditorState::kSubtitleLists; ++k) {
@@ -257,9 +259,11 @@ void loadTitleSet(EditorState& state, int number) {
         read.enabled = k <= subtitles;
         if (k > subtitles) read = unreadStream(read.available);
         read.from = k;
+        // The stream a player shows: on 16:9 video the entry's wide field.
         read.vobStream =
             vobStream(vts, chains, k, ifo::chainSubpictureControl, 4, ifo::kSubpictureAvailable,
-                      ifo::kSubpictureControlStreamShift, ifo::kSubpictureControlStreamMask);
+                      wide ? ifo::kSubpictureWideShift : ifo::kSubpictureControlStreamShift,
+                      ifo::kSubpictureControlStreamMask);
         state.loadSubtitle(k, read);
     }
     state.setSubtitleCountText(std::to_string(subtitles));

@@ -75,12 +75,13 @@ const media::ProbeResult* ProbePanel::findings() const {
 
 QString ProbePanel::audioText(int k) const {
     const media::ProbeResult* result = findings();
-    return result ? fromCore(media::audioListText(*result, k)) : QString();
+    // The probe knows the streams by their numbers as scanned.
+    return result ? fromCore(media::audioListText(*result, state_.list(k).from)) : QString();
 }
 
 QString ProbePanel::subtitleText(int k) const {
     const media::ProbeResult* result = findings();
-    return result ? fromCore(media::subtitleListText(*result, k)) : QString();
+    return result ? fromCore(media::subtitleListText(*result, state_.subtitle(k).from)) : QString();
 }
 
 void ProbePanel::mirrorState() {

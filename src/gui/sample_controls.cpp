@@ -80,7 +80,8 @@ void SampleControls::mirror() {
         QPushButton* button = playButton(k);
         button->setEnabled(k <= declared && unavailable.isEmpty());
         button->setToolTip(unavailable.isEmpty() ? QStringLiteral("Слушать дорожку") : unavailable);
-        button->setText(QString::fromUtf16(player_->playing() == k ? kStop : kPlay));
+        const bool playing = player_->playing() != 0 && player_->playing() == state_.list(k).from;
+        button->setText(QString::fromUtf16(playing ? kStop : kPlay));
     }
     for (int k = 1; k <= subtitles_->rowCount(); ++k) {
         showButton(k)->setEnabled(disc && state_.subtitle(k).enabled);
@@ -91,12 +92,15 @@ void SampleControls::mirror() {
 void SampleControls::stop() { player_->stop(); }
 
 void SampleControls::toggle(int k) {
-    if (player_->playing() == k) {
+    // The player knows the stream by its number on the disc, which stays while rows move.
+    const int stream = state_.list(k).from;
+    if (player_->playing() == stream) {
         player_->stop();
         return;
     }
     if (!state_.disc()) return;
-    player_->play(state_.disc()->source.path(), state_.titleSet(), k, StartBox->value() * 60.0);
+    player_->play(state_.disc()->source.path(), state_.titleSet(), {stream, k},
+                  StartBox->value() * 60.0);
 }
 
 void SampleControls::show(int k) {
@@ -104,33 +108,37 @@ void SampleControls::show(int k) {
     const std::string disc = state_.disc()->source.path();
     const int titleSet = state_.titleSet();
     const int minute = StartBox->value();
+    const int stream = state_.subtitle(k).from;
     QPointer<SampleControls> self(this);
     showButton(k)->setEnabled(false);
     // Off the GUI thread: the frame is decoded from the disc.
-    QThreadPool::globalInstance()->start([self, disc, titleSet, k, minute] {
+    QThreadPool::globalInstance()->start([self, disc, titleSet, k, stream, minute] {
         QImage image;
+        double aspect = 0;
         QStringList lines;
         const media::LogLine log = [&](const std::string& line) {
             lines << QString::fromStdString(line);
         };
         QString why;
         if (media::Decoding* decoder = decoding(&why)) {
-            const std::optional<media::RgbaPicture> drawn =
-                decoder->subtitleOverFrame(disc, titleSet, k, minute * 60.0, log);
+            const std::optional<media::FramedSubtitle> drawn =
+                decoder->subtitleOverFrame(disc, titleSet, {stream, k}, minute * 60.0, log);
             if (drawn) {
-                image = QImage(drawn->pixels.data(), drawn->width, drawn->height, drawn->width * 4,
-                               QImage::Format_RGBA8888)
+                const media::RgbaPicture& picture = drawn->picture;
+                image = QImage(picture.pixels.data(), picture.width, picture.height,
+                               picture.width * 4, QImage::Format_RGBA8888)
                             .copy();
+                aspect = drawn->displayAspect;
             }
         } else {
             lines << why;
         }
         QMetaObject::invokeMethod(
             self,
-            [self, image, lines, k, minute] {
+            [self, image, aspect, lines, k, minute] {
                 if (!self) return;
                 for (const QString& line : lines) self->log(line);
-                if (!image.isNull()) self->view_->showPicture(image, k, minute);
+                if (!image.isNull()) self->view_->showPicture(image, aspect, k, minute);
                 self->mirror();
             },
             Qt::QueuedConnection);

@@ -37,7 +37,8 @@ StreamPlayer::~StreamPlayer() {
     stop();
 }
 
-void StreamPlayer::play(const std::string& disc, int titleSet, int k, double startSeconds) {
+void StreamPlayer::play(const std::string& disc, int titleSet, media::ListedStream stream,
+                        double startSeconds) {
     stop();
     QString why;
     media::Decoding* decoder = decoding(&why);
@@ -51,7 +52,7 @@ void StreamPlayer::play(const std::string& disc, int titleSet, int k, double sta
     const unsigned generation = ++generation_;
     QPointer<StreamPlayer> self(this);
     playback_ = decoder->play(
-        disc, titleSet, k, startSeconds, *output_,
+        disc, titleSet, stream, startSeconds, *output_,
         [self](const std::string& line) {
             QMetaObject::invokeMethod(
                 self,
@@ -68,8 +69,8 @@ void StreamPlayer::play(const std::string& disc, int titleSet, int k, double sta
                 },
                 Qt::QueuedConnection);
         });
-    playing_ = k;
-    emit playingChanged(k);
+    playing_ = stream.onDisc;
+    emit playingChanged(playing_);
 }
 
 void StreamPlayer::stop() {

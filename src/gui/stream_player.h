@@ -32,9 +32,10 @@ class StreamPlayer : public QObject {
     // Why nothing can be played (no sound output, the decoding not loaded yet or not at all);
     // empty when something can.
     QString unavailableReason();
-    void play(const std::string& disc, int titleSet, int k, double startSeconds);
+    void play(const std::string& disc, int titleSet, media::ListedStream stream,
+              double startSeconds);
     void stop();
-    // The stream playing, 1 …; 0 for none.
+    // The stream playing, by its number on the disc, 1 …; 0 for none.
     int playing() const { return playing_; }
 
   signals:

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace gui {
 
@@ -16,10 +17,12 @@ SubtitleView::SubtitleView(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(picture_);
 }
 
-void SubtitleView::showPicture(const QImage& image, int k, int minute) {
+void SubtitleView::showPicture(const QImage& image, double aspect, int k, int minute) {
     image_ = image;
-    picture_->setPixmap(QPixmap::fromImage(image));
-    setFixedSize(image.size());
+    const QSize shown(static_cast<int>(std::lround(image.height() * aspect)), image.height());
+    picture_->setPixmap(
+        QPixmap::fromImage(image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    setFixedSize(shown);
     setWindowTitle(QStringLiteral("Субтитры %1 с минуты %2").arg(k).arg(minute));
     show();
     raise();

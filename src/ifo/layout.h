@@ -61,6 +61,13 @@ constexpr std::uint64_t recordLastByte(std::uint64_t r) { return r; }
 
 // --- vts_NN_0.ifo / vts_NN_0.bup (VTSI) ---
 
+// The title set's video attributes (VTS_V_ATR, 2 bytes): the display aspect ratio in the
+// first byte's bits 3-2, 0 for 4:3 and 3 for 16:9.
+constexpr std::uint64_t kVtsVideoAttributes = 0x200;
+constexpr int kVideoAspectShift = 2;
+constexpr std::uint8_t kVideoAspectMask = 0x03;
+constexpr int kVideoAspectWide = 3;
+
 // The number of audio streams (16 bits), then 8 attribute entries of 8 bytes.
 constexpr std::uint64_t kVtsAudioCount = 514;
 constexpr std::uint64_t vtsAudioEntry(int k) { return 516 + 8 * (k - 1); }
@@ -130,6 +137,11 @@ constexpr int kAudioVobStreamShift = 8;
 constexpr std::uint16_t kAudioVobStreamMask = 0x07;
 constexpr int kSubpictureVobStreamShift = 24;
 constexpr std::uint32_t kSubpictureVobStreamMask = 0x1F;
+// On 16:9 video the subpicture entry's other fields name the streams: wide in bits 20-16,
+// letterbox in bits 12-8, pan-scan in bits 4-0.
+constexpr int kSubpictureWideShift = 16;
+constexpr int kSubpictureLetterboxShift = 8;
+constexpr int kSubpicturePanScanShift = 0;
 // The audio coding modes of an attribute entry's byte 0 (bits 7-5).
 constexpr int kAudioModeAc3 = 0;
 constexpr int kAudioModeMpeg1 = 2;

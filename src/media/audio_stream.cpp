@@ -32,12 +32,12 @@ constexpr int kPacksWithoutStream = 32768;
 
 }  // namespace
 
-void decodeAudio(const TitleCells& title, int k, double startSeconds, const PcmTake& take,
-                 const std::function<bool()>& stopped, const LogLine& log) {
-    const std::string name = "Звуковая дорожка " + std::to_string(k);
-    const std::optional<int> vobStream = title.audioVobStream(k);
+void decodeAudio(const TitleCells& title, ListedStream stream, double startSeconds,
+                 const PcmTake& take, const std::function<bool()>& stopped, const LogLine& log) {
+    const std::string name = "Звуковая дорожка " + std::to_string(stream.shown);
+    const std::optional<int> vobStream = title.audioVobStream(stream.onDisc);
     if (!vobStream) throw ifo::Error(name + ": в самом длинном фильме набора её нет");
-    const StreamCoding coding = title.audioCoding(k);
+    const StreamCoding coding = title.audioCoding(stream.onDisc);
     AudioDecoder decoder(coding);
     const PacketKind kind = packetKind(coding);
     const TitleCells::Start start = title.locate(startSeconds);

@@ -11,6 +11,13 @@
 
 namespace media {
 
+// A subtitle drawn over its frame, in the frame's pixels, and the frame's display aspect
+// (width over height: 16:9 or 4:3), by which a view shows it undistorted.
+struct FramedSubtitle {
+    RgbaPicture picture;
+    double displayAspect = 4.0 / 3.0;
+};
+
 // A playback running in the decoding module; destroying it stops it and waits for its thread.
 class PlaybackHandle {
   public:
@@ -34,18 +41,20 @@ class Decoding {
   public:
     virtual ~Decoding() = default;
     // As Playback does.
-    virtual std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet, int k,
-                                                 double startSeconds, PcmSink& sink, LogLine log,
+    virtual std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet,
+                                                 ListedStream stream, double startSeconds,
+                                                 PcmSink& sink, LogLine log,
                                                  std::function<void()> ended) = 0;
     // True when the system has a default sound output.
     virtual bool haveSoundOutput() = 0;
     // The default output, through Qt Multimedia's QAudioSink.
     virtual std::unique_ptr<SoundOutput> soundOutput() = 0;
-    // The first picture of subtitle stream k from `startSeconds`, drawn over its video frame
+    // The first picture of subtitle stream `stream` from `startSeconds`, drawn over its video frame
     // (over black when no frame decodes); none, with `log` told why, when there is none.
-    virtual std::optional<RgbaPicture> subtitleOverFrame(const std::string& disc, int titleSet,
-                                                         int k, double startSeconds,
-                                                         const LogLine& log) = 0;
+    virtual std::optional<FramedSubtitle> subtitleOverFrame(const std::string& disc, int titleSet,
+                                                            ListedStream stream,
+                                                            double startSeconds,
+                                                            const LogLine& log) = 0;
 };
 
 // The module's one entry point, found by name.

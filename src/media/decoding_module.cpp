@@ -22,31 +22,33 @@ class RunningPlayback : public PlaybackHandle {
 
 class ModuleDecoding : public Decoding {
   public:
-    std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet, int k,
+    std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet, ListedStream stream,
                                          double startSeconds, PcmSink& sink, LogLine log,
                                          std::function<void()> ended) override {
-        return std::make_unique<RunningPlayback>(disc, titleSet, k, startSeconds, sink,
+        return std::make_unique<RunningPlayback>(disc, titleSet, stream, startSeconds, sink,
                                                  std::move(log), std::move(ended));
     }
 
     bool haveSoundOutput() override { return gui::haveQtSoundOutput(); }
     std::unique_ptr<SoundOutput> soundOutput() override { return gui::qtSoundOutput(); }
 
-    std::optional<RgbaPicture> subtitleOverFrame(const std::string& disc, int titleSet, int k,
-                                                 double startSeconds, const LogLine& log) override {
+    std::optional<FramedSubtitle> subtitleOverFrame(const std::string& disc, int titleSet,
+                                                    ListedStream stream, double startSeconds,
+                                                    const LogLine& log) override {
         try {
             const TitleCells title(disc, titleSet);
-            const SubtitleScene scene = firstSubpicture(title, k, startSeconds, true, log);
+            const SubtitleScene scene = firstSubpicture(title, stream, startSeconds, true, log);
+            const FrameSize size = sceneFrame(title, scene, stream);
             RgbaPicture ground;
             if (scene.frame) {
                 ground = *scene.frame;
             } else {
-                const FrameSize size = title.frameSize();
                 ground = {size.width, size.height,
                           std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
                 for (std::size_t i = 3; i < ground.pixels.size(); i += 4) ground.pixels[i] = 255;
             }
-            return compose(scene.subpicture, ground.width, ground.height, &ground);
+            return FramedSubtitle{compose(scene.subpicture, ground.width, ground.height, &ground),
+                                  title.wide() ? 16.0 / 9.0 : 4.0 / 3.0};
         } catch (const std::exception& e) {
             log(e.what());
             return std::nullopt;

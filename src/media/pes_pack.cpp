@@ -1,5 +1,7 @@
 #include "media/pes_pack.h"
 
+#include <algorithm>
+
 namespace media {
 
 namespace {
@@ -49,6 +51,11 @@ void privateStream1(PesPacket& packet) {
 }
 
 }  // namespace
+
+bool onlyStuffing(const std::uint8_t* bytes, std::size_t size) {
+    return bytes[0] == 0xFF &&
+           std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0xFF; });
+}
 
 std::size_t firstPacket(const std::uint8_t* pack, std::size_t size) {
     // MPEG-2 pack header: 14 bytes and up to 7 stuffing bytes.

@@ -42,7 +42,7 @@ struct PesPacket {
 // Calls `visit(const PesPacket&)` for every PES packet of the pack in order. Returns false,
 // having visited the packets before the fault, when the pack is not a sound MPEG-2 pack (no
 // pack start code, a length reaching past the pack, a header longer than its packet): such a
-// pack is to be counted as damaged and skipped, never trusted.
+// pack is to be counted as damaged and skipped, never trusted. 0xFF stuffing may end a pack.
 template <typename Visit>
 bool forEachPacket(const std::uint8_t* pack, std::size_t size, Visit&& visit);
 
@@ -52,11 +52,17 @@ std::size_t parsePacket(const std::uint8_t* pack, std::size_t size, std::size_t 
 // Where the first packet of a pack starts, after the pack header; 0 when it is no pack.
 std::size_t firstPacket(const std::uint8_t* pack, std::size_t size);
 
+// Whether the bytes are all 0xFF.
+bool onlyStuffing(const std::uint8_t* bytes, std::size_t size);
+
 template <typename Visit>
 bool forEachPacket(const std::uint8_t* pack, std::size_t size, Visit&& visit) {
     std::size_t at = firstPacket(pack, size);
     if (at == 0) return false;
     while (at + 6 <= size) {
+        // Some muxers fill a pack's end with stuffing bytes instead of a padding packet; only
+        // stuffing to the very end is taken for it.
+        if (onlyStuffing(pack + at, size - at)) return true;
         PesPacket packet;
         const std::size_t length = parsePacket(pack, size, at, packet);
         if (length == 0) return false;

@@ -6,11 +6,11 @@
 
 namespace media {
 
-Playback::Playback(std::string disc, int titleSet, int k, double startSeconds, PcmSink& sink,
-                   LogLine log, std::function<void()> ended)
+Playback::Playback(std::string disc, int titleSet, ListedStream stream, double startSeconds,
+                   PcmSink& sink, LogLine log, std::function<void()> ended)
     : sink_(sink), log_(std::move(log)), ended_(std::move(ended)) {
-    thread_ = std::thread([this, disc = std::move(disc), titleSet, k, startSeconds] {
-        run(disc, titleSet, k, startSeconds);
+    thread_ = std::thread([this, disc = std::move(disc), titleSet, stream, startSeconds] {
+        run(disc, titleSet, stream, startSeconds);
     });
 }
 
@@ -24,11 +24,12 @@ void Playback::stop() {
     sink_.interrupt();
 }
 
-void Playback::run(const std::string& disc, int titleSet, int k, double startSeconds) {
+void Playback::run(const std::string& disc, int titleSet, ListedStream stream,
+                   double startSeconds) {
     try {
         const TitleCells title(disc, titleSet);
         decodeAudio(
-            title, k, startSeconds,
+            title, stream, startSeconds,
             [this](const std::int16_t* samples, std::size_t frames) {
                 return !stopped_ && sink_.write(samples, frames);
             },

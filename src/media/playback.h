@@ -21,14 +21,14 @@ class PcmSink {
     virtual void interrupt() = 0;
 };
 
-// Plays listed audio stream k of a title set's longest title from a time into a sink, on a
+// Plays listed audio stream `stream` of a title set's longest title from a time into a sink, on a
 // thread of its own, until the title ends or it is stopped.
 class Playback {
   public:
     // `log` gets a line for what went wrong or was skipped and `ended` is called once when
     // the sound is over; both are called on the playback's thread.
-    Playback(std::string disc, int titleSet, int k, double startSeconds, PcmSink& sink, LogLine log,
-             std::function<void()> ended);
+    Playback(std::string disc, int titleSet, ListedStream stream, double startSeconds,
+             PcmSink& sink, LogLine log, std::function<void()> ended);
     // Stops and waits for the thread.
     ~Playback();
     Playback(const Playback&) = delete;
@@ -37,7 +37,7 @@ class Playback {
     void stop();
 
   private:
-    void run(const std::string& disc, int titleSet, int k, double startSeconds);
+    void run(const std::string& disc, int titleSet, ListedStream stream, double startSeconds);
 
     PcmSink& sink_;
     LogLine log_;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ifo/layout.h"
+#include "ifo/subpicture_fields.h"
 #include "ifo/tables.h"
 #include "media/pes_pack.h"
 #include "media/vob_blocks.h"
@@ -17,25 +18,52 @@ namespace {
 // the parsing, measured slower on two shared cores.)
 constexpr std::size_t kBlocksPerRead = 64;
 
-// The VOB stream each stream number's chain entry plays: the first chain that marks the entry
-// available says; without one, stream k is taken to be VOB stream k - 1, as authored discs
-// number them.
+// The control entry of each stream number (1 …) that the first chain marking it available
+// has; none for a number that no chain marks.
 template <typename Control>
-std::vector<int> vobStreams(const ifo::CheckedBytes& vts, int streams, Control control, int bytes,
-                            std::uint32_t available, int shift, std::uint32_t mask) {
-    std::vector<int> mapped(static_cast<std::size_t>(streams), -1);
+std::vector<std::optional<std::uint32_t>> controlEntries(const ifo::CheckedBytes& vts, int streams,
+                                                         Control control, int bytes,
+                                                         std::uint32_t available) {
+    std::vector<std::optional<std::uint32_t>> entries(static_cast<std::size_t>(streams));
     for (const ifo::ProgramChain& chain : ifo::programChains(vts)) {
         for (int k = 1; k <= streams; ++k) {
-            int& stream = mapped[static_cast<std::size_t>(k - 1)];
-            if (stream >= 0) continue;
+            std::optional<std::uint32_t>& found = entries[static_cast<std::size_t>(k - 1)];
+            if (found) continue;
             const std::uint64_t at = control(chain.position, k);
             const std::uint32_t entry = bytes == 2 ? vts.u16(at) : vts.u32(at);
-            if (entry & available) stream = static_cast<int>((entry >> shift) & mask);
+            if (entry & available) found = entry;
         }
     }
-    for (int k = 1; k <= streams; ++k) {
-        int& stream = mapped[static_cast<std::size_t>(k - 1)];
-        if (stream < 0) stream = k - 1;
+    return entries;
+}
+
+// The VOB stream each audio stream number plays; without a chain entry, stream k is taken to
+// be VOB stream k - 1, as authored discs number them.
+std::vector<int> audioVobStreams(const ifo::CheckedBytes& vts) {
+    std::vector<int> mapped;
+    int k = 1;
+    for (const std::optional<std::uint32_t>& entry :
+         controlEntries(vts, kVobAudioStreams, ifo::chainAudioControl, 2, ifo::kAudioAvailable)) {
+        mapped.push_back(entry ? static_cast<int>((*entry >> ifo::kAudioVobStreamShift) &
+                                                  ifo::kAudioVobStreamMask)
+                               : k - 1);
+        ++k;
+    }
+    return mapped;
+}
+
+// The VOB streams each subtitle stream number shows, the shown one first; without a chain
+// entry, VOB stream k - 1 in every field.
+std::vector<std::vector<ifo::FieldStream>> subtitleVobStreams(const ifo::CheckedBytes& vts) {
+    const bool wide = ifo::wideVideo(vts);
+    std::vector<std::vector<ifo::FieldStream>> mapped;
+    int k = 1;
+    for (const std::optional<std::uint32_t>& entry :
+         controlEntries(vts, kVobSubpictureStreams, ifo::chainSubpictureControl, 4,
+                        ifo::kSubpictureAvailable)) {
+        const std::uint32_t same = static_cast<std::uint32_t>(k - 1) * 0x01010101u;
+        mapped.push_back(ifo::subpictureFields(entry.value_or(same), wide));
+        ++k;
     }
     return mapped;
 }
@@ -104,9 +132,7 @@ void matchAudio(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult
     }
     const int declared = std::min<int>(vts.u16(ifo::kVtsAudioCount), kVobAudioStreams);
     vts.checkInside(ifo::vtsAudioEntry(1), ifo::kVtsAudioTableEnd - ifo::vtsAudioEntry(1));
-    const std::vector<int> streams =
-        vobStreams(vts, kVobAudioStreams, ifo::chainAudioControl, 2, ifo::kAudioAvailable,
-                   ifo::kAudioVobStreamShift, ifo::kAudioVobStreamMask);
+    const std::vector<int> streams = audioVobStreams(vts);
     for (int k = 1; k <= kVobAudioStreams; ++k) {
         const int n = streams[static_cast<std::size_t>(k - 1)];
         const std::uint64_t attributes = ifo::vtsAudioEntry(k);
@@ -121,10 +147,10 @@ void matchAudio(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult
         if (k <= declared) {
             if (chosen < 0) {
                 // A phantom: declared, with no packets.
+                // Its coding stays unknown: the VOBs have nothing to tell it by.
                 ProbedAudio phantom;
                 phantom.vobStream = n;
                 phantom.family = family.value_or(AudioFamily::kAc3);
-                phantom.coding = codingOf(phantom.family);
                 result.audio.push_back(phantom);
                 chosen = static_cast<int>(result.audio.size() - 1);
             }
@@ -137,7 +163,8 @@ void matchAudio(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult
         ProbedList& list = result.audioLists[static_cast<std::size_t>(k - 1)];
         list.entry = chosen;
         list.inVob = chosen >= 0 && result.audio[static_cast<std::size_t>(chosen)].packets > 0;
-        if (list.inVob) result.suggestedCount = k;
+        // An undeclared stream is listed, never counted: the count declares streams.
+        if (list.inVob && k <= declared) result.suggestedCount = k;
     }
     // Phantoms were added at the end; the entries go by VOB stream. Lists keep pointing at
     // their entries through the sort.
@@ -160,33 +187,50 @@ void matchAudio(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult
 
 void matchSubtitles(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult& result) {
     const int declared = std::min<int>(vts.u16(ifo::kVtsSubpictureCount), kVobSubpictureStreams);
-    const std::vector<int> streams = vobStreams(
-        vts, kVobSubpictureStreams, ifo::chainSubpictureControl, 4, ifo::kSubpictureAvailable,
-        ifo::kSubpictureVobStreamShift, ifo::kSubpictureVobStreamMask);
-    // Every stream with packets, and every declared one, by VOB stream.
+    const std::vector<std::vector<ifo::FieldStream>> streams = subtitleVobStreams(vts);
+    // Every stream with packets, and every declared one, by VOB stream. A VOB stream that
+    // several stream numbers show belongs to the one whose wide field names it, else letterbox,
+    // else pan-scan, the first of them: authoring tools write 0 into a field they leave unused,
+    // so stream 0 is often another subtitle's pan-scan stream too.
     std::array<std::optional<int>, kVobSubpictureStreams> declaredAs{};
-    std::array<bool, kVobSubpictureStreams> listed{};
-    for (int k = declared; k >= 1; --k) {
-        const int n = streams[static_cast<std::size_t>(k - 1)];
-        declaredAs[static_cast<std::size_t>(n)] = k;
-        listed[static_cast<std::size_t>(n)] = true;
+    for (std::size_t field = 0; field < streams.front().size(); ++field) {
+        for (int k = 1; k <= declared; ++k) {
+            const auto n =
+                static_cast<std::size_t>(streams[static_cast<std::size_t>(k - 1)][field].vobStream);
+            if (!declaredAs[n]) declaredAs[n] = k;
+        }
+    }
+    std::array<std::vector<ifo::SubpictureField>, kVobSubpictureStreams> fields{};
+    for (int k = 1; k <= declared; ++k) {
+        for (const ifo::FieldStream& shown : streams[static_cast<std::size_t>(k - 1)]) {
+            const auto n = static_cast<std::size_t>(shown.vobStream);
+            if (declaredAs[n] == k) fields[n].push_back(shown.field);
+        }
     }
     std::array<int, kVobSubpictureStreams> entryOf{};
     entryOf.fill(-1);
     for (int n = 0; n < kVobSubpictureStreams; ++n) {
+        const auto at = static_cast<std::size_t>(n);
         const SubpictureTally& found = tally.subpicture(n);
-        if (found.packets == 0 && !listed[static_cast<std::size_t>(n)]) continue;
+        if (found.packets == 0 && !declaredAs[at]) continue;
         const SubpictureCounts counts = found.units.finish();
-        entryOf[static_cast<std::size_t>(n)] = static_cast<int>(result.subtitles.size());
-        result.subtitles.push_back({n, declaredAs[static_cast<std::size_t>(n)], found.packets,
-                                    counts.pictures, counts.forced});
+        entryOf[at] = static_cast<int>(result.subtitles.size());
+        result.subtitles.push_back(
+            {n, declaredAs[at], fields[at], found.packets, counts.pictures, counts.forced});
     }
     for (int k = 1; k <= kVobSubpictureStreams; ++k) {
-        const int n = streams[static_cast<std::size_t>(k - 1)];
         ProbedList& list = result.subtitleLists[static_cast<std::size_t>(k - 1)];
-        list.entry = entryOf[static_cast<std::size_t>(n)];
-        list.inVob = tally.subpicture(n).packets > 0;
-        if (list.inVob) result.suggestedSubtitleCount = k;
+        for (const ifo::FieldStream& shown : streams[static_cast<std::size_t>(k - 1)]) {
+            const int entry = entryOf[static_cast<std::size_t>(shown.vobStream)];
+            if (entry < 0 ||
+                std::find(list.entries.begin(), list.entries.end(), entry) != list.entries.end()) {
+                continue;
+            }
+            list.entries.push_back(entry);
+            if (tally.subpicture(shown.vobStream).packets > 0) list.inVob = true;
+        }
+        list.entry = list.entries.empty() ? -1 : list.entries.front();
+        if (list.inVob && k <= declared) result.suggestedSubtitleCount = k;
     }
 }
 
@@ -216,7 +260,10 @@ std::optional<ProbeResult> probeTitleSet(const std::string& disc, int titleSet,
         read += count * kPackSize;
         if (progress && !progress(read, total)) return std::nullopt;
     }
-    return matchStreams(*tally, vts);
+    ProbeResult result = matchStreams(*tally, vts);
+    // A pack cut short is a damaged pack too.
+    result.damagedPacks += vobs.partialBlocks();
+    return result;
 }
 
 }  // namespace media

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ifo/checked_bytes.h"
+#include "ifo/subpicture_fields.h"
 #include "media/audio_header.h"
 #include "media/vob_tally.h"
 
@@ -28,6 +29,8 @@ struct ProbedAudio {
 struct ProbedSubtitle {
     int vobStream = 0;
     std::optional<int> declaredAs;
+    // The fields of its stream's control entry that name it; empty when undeclared.
+    std::vector<ifo::SubpictureField> fields;
     std::uint64_t packets = 0;
     std::uint64_t pictures = 0;
     std::uint64_t forcedPictures = 0;
@@ -35,8 +38,11 @@ struct ProbedSubtitle {
 
 // What stream k of the title set (its list) finds in the VOBs.
 struct ProbedList {
-    bool inVob = false;
-    int entry = -1;  // the index of its entry in `audio` or `subtitles`, -1 for none
+    bool inVob = false;  // some stream it plays has packets
+    int entry = -1;      // the index of its entry in `audio` or `subtitles`, -1 for none
+    // A subtitle's entries of every stream it shows (16:9: wide, letterbox, pan-scan), each
+    // once, the shown one (`entry`) first.
+    std::vector<int> entries;
 };
 
 struct ProbeResult {
@@ -44,7 +50,8 @@ struct ProbeResult {
     std::vector<ProbedSubtitle> subtitles;
     std::array<ProbedList, kVobAudioStreams> audioLists{};
     std::array<ProbedList, kVobSubpictureStreams> subtitleLists{};
-    int suggestedCount = 0;  // the highest stream number whose stream has packets
+    // The highest declared stream number whose stream has packets.
+    int suggestedCount = 0;
     int suggestedSubtitleCount = 0;
     std::uint64_t bytesRead = 0;
     std::uint64_t damagedPacks = 0;

@@ -9,14 +9,14 @@
 
 namespace media {
 
-void writeAudioSample(const std::string& disc, int titleSet, int k, double startSeconds,
-                      const std::string& path, const LogLine& log) {
+void writeAudioSample(const std::string& disc, int titleSet, ListedStream stream,
+                      double startSeconds, const std::string& path, const LogLine& log) {
     const TitleCells title(disc, titleSet);
     const auto wanted = static_cast<std::size_t>(kAudioSampleSeconds * kSampleRate) * kChannels;
     std::vector<std::int16_t> samples;
     samples.reserve(wanted);
     decodeAudio(
-        title, k, startSeconds,
+        title, stream, startSeconds,
         [&](const std::int16_t* pcm, std::size_t frames) {
             const std::size_t take = std::min(wanted - samples.size(), frames * kChannels);
             samples.insert(samples.end(), pcm, pcm + take);
@@ -26,13 +26,11 @@ void writeAudioSample(const std::string& disc, int titleSet, int k, double start
     writeWhole(path, wavBytes(samples));
 }
 
-void writeSubtitleSample(const std::string& disc, int titleSet, int k, double startSeconds,
-                         const std::string& path, const LogLine& log) {
+void writeSubtitleSample(const std::string& disc, int titleSet, ListedStream stream,
+                         double startSeconds, const std::string& path, const LogLine& log) {
     const TitleCells title(disc, titleSet);
-    // The canvas has the decoded frame's size; the attributes' when no frame decodes.
-    const SubtitleScene scene = firstSubpicture(title, k, startSeconds, true, log);
-    const FrameSize size =
-        scene.frame ? FrameSize{scene.frame->width, scene.frame->height} : title.frameSize();
+    const SubtitleScene scene = firstSubpicture(title, stream, startSeconds, true, log);
+    const FrameSize size = sceneFrame(title, scene, stream);
     writeWhole(path, pngBytes(compose(scene.subpicture, size.width, size.height)));
 }
 

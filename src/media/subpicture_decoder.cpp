@@ -4,10 +4,12 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "ifo/error.h"
+#include "ifo/layout.h"
 #include "media/frame_decoder.h"
 #include "media/libav_quiet.h"
 #include "media/nav_pack.h"
@@ -30,13 +32,41 @@ std::string paletteOption(const std::array<std::uint32_t, 16>& palette) {
 
 struct SubtitleCodec {
     AVCodecContext* context = nullptr;
-    AVCodecParserContext* parser = nullptr;
     AVPacket* packet = av_packet_alloc();
     ~SubtitleCodec() {
         av_packet_free(&packet);
-        if (parser) av_parser_close(parser);
         avcodec_free_context(&context);
     }
+};
+
+// A subpicture stream's packets joined into units as the probe joins them: a unit starts in
+// a packet with a PTS and is whole at the size its first two bytes give. A unit that a lost
+// or damaged packet left short is dropped at the next start, so the next whole one decodes.
+class UnitJoiner {
+  public:
+    // Returns the unit once this packet completes it.
+    const std::vector<std::uint8_t>* add(const PesPacket& packet) {
+        if (packet.pts) {
+            unit_.clear();
+            pts_ = *packet.pts;
+            expected_ = packet.size >= 2 ? (std::size_t{packet.payload[ifo::kSpuSize]} << 8) |
+                                               packet.payload[ifo::kSpuSize + 1]
+                                         : 0;
+        }
+        if (expected_ == 0) return nullptr;
+        // Packets are padded to whole packs: the last one may carry bytes beyond the unit.
+        const std::size_t take = std::min(packet.size, expected_ - unit_.size());
+        unit_.insert(unit_.end(), packet.payload, packet.payload + take);
+        if (unit_.size() < expected_) return nullptr;
+        expected_ = 0;
+        return &unit_;
+    }
+    std::uint64_t pts() const { return pts_; }
+
+  private:
+    std::vector<std::uint8_t> unit_;
+    std::size_t expected_ = 0;  // 0 while waiting for a unit's start
+    std::uint64_t pts_ = 0;
 };
 
 // The first rectangle of a decoded subtitle, as RGBA.
@@ -61,10 +91,10 @@ PlacedPicture placed(const AVSubtitleRect& rect) {
 
 }  // namespace
 
-SubtitleScene firstSubpicture(const TitleCells& title, int k, double startSeconds, bool withFrame,
-                              const LogLine& log) {
-    const std::string name = "Дорожка субтитров " + std::to_string(k);
-    const std::optional<int> vobStream = title.subtitleVobStream(k);
+SubtitleScene firstSubpicture(const TitleCells& title, ListedStream stream, double startSeconds,
+                              bool withFrame, const LogLine& log) {
+    const std::string name = "Дорожка субтитров " + std::to_string(stream.shown);
+    const std::optional<int> vobStream = title.subtitleVobStream(stream.onDisc);
     quietLibav();
     if (!vobStream) throw ifo::Error(name + ": в самом длинном фильме набора её нет");
 
@@ -75,25 +105,23 @@ SubtitleScene firstSubpicture(const TitleCells& title, int k, double startSecond
     av_dict_set(&options, "palette", paletteOption(title.palette()).c_str(), 0);
     const int opened = codec.context ? avcodec_open2(codec.context, decoder, &options) : -1;
     av_dict_free(&options);
-    codec.parser = av_parser_init(AV_CODEC_ID_DVD_SUBTITLE);
-    if (opened < 0 || !codec.parser) throw ifo::Error("Декодер субтитров не открывается");
+    if (opened < 0) throw ifo::Error("Декодер субтитров не открывается");
 
     std::optional<SubtitleScene> scene;
     std::vector<VideoPiece> video;
     bool anyPacket = false;
     int damaged = 0;
-    auto decodeUnit = [&](std::uint8_t* unit, int size, std::int64_t pts) {
-        if (av_new_packet(codec.packet, size) < 0) return;
-        std::copy(unit, unit + size, codec.packet->data);
-        codec.packet->pts = pts;
+    UnitJoiner units;
+    auto decodeUnit = [&](const std::vector<std::uint8_t>& unit, std::uint64_t pts) {
+        if (av_new_packet(codec.packet, static_cast<int>(unit.size())) < 0) return;
+        std::copy(unit.begin(), unit.end(), codec.packet->data);
+        codec.packet->pts = static_cast<std::int64_t>(pts);
         AVSubtitle subtitle{};
         int got = 0;
         if (avcodec_decode_subtitle2(codec.context, &subtitle, &got, codec.packet) < 0) {
             ++damaged;
         } else if (got && subtitle.num_rects > 0 && subtitle.rects[0]->w > 0) {
-            scene = SubtitleScene{placed(*subtitle.rects[0]),
-                                  pts == AV_NOPTS_VALUE ? 0 : static_cast<std::uint64_t>(pts),
-                                  std::nullopt};
+            scene = SubtitleScene{placed(*subtitle.rects[0]), pts, std::nullopt};
         }
         if (got) avsubtitle_free(&subtitle);
         av_packet_unref(codec.packet);
@@ -102,7 +130,12 @@ SubtitleScene firstSubpicture(const TitleCells& title, int k, double startSecond
     title.readPacks(
         title.locate(startSeconds),
         [&](const std::uint8_t* pack) {
-            const bool sound = forEachPacket(pack, kPackSize, [&](const PesPacket& packet) {
+            // A damaged pack is skipped whole, as the probe skips it: none of it is trusted.
+            if (!forEachPacket(pack, kPackSize, [](const PesPacket&) {})) {
+                ++damaged;
+                return true;
+            }
+            forEachPacket(pack, kPackSize, [&](const PesPacket& packet) {
                 if (done) return;
                 if (packet.kind == PacketKind::kNavigation && withFrame) {
                     const std::optional<std::uint64_t> start = vobuStartPts(packet);
@@ -118,25 +151,12 @@ SubtitleScene firstSubpicture(const TitleCells& title, int k, double startSecond
                 } else if (packet.kind == PacketKind::kSubpicture &&
                            packet.vobStream == *vobStream && !scene) {
                     anyPacket = true;
-                    const std::uint8_t* data = packet.payload;
-                    int size = static_cast<int>(packet.size);
-                    std::int64_t pts = packet.pts ? static_cast<std::int64_t>(*packet.pts)
-                                                  : std::int64_t{AV_NOPTS_VALUE};
-                    while (size > 0 && !scene) {
-                        std::uint8_t* unit = nullptr;
-                        int unitSize = 0;
-                        const int used = av_parser_parse2(codec.parser, codec.context, &unit,
-                                                          &unitSize, data, size, pts, pts, 0);
-                        if (used < 0) break;
-                        data += used;
-                        size -= used;
-                        pts = AV_NOPTS_VALUE;
-                        if (unitSize > 0) decodeUnit(unit, unitSize, codec.parser->pts);
+                    if (const std::vector<std::uint8_t>* unit = units.add(packet)) {
+                        decodeUnit(*unit, units.pts());
                     }
                     if (scene && !withFrame) done = true;
                 }
             });
-            if (!sound) ++damaged;
             return !done;
         },
         log);
@@ -152,6 +172,22 @@ SubtitleScene firstSubpicture(const TitleCells& title, int k, double startSecond
         if (!scene->frame) log(name + ": кадр видео под картинкой не декодируется");
     }
     return std::move(*scene);
+}
+
+FrameSize sceneFrame(const TitleCells& title, const SubtitleScene& scene, ListedStream stream) {
+    const FrameSize size =
+        scene.frame ? FrameSize{scene.frame->width, scene.frame->height} : title.frameSize();
+    const PlacedPicture& placed = scene.subpicture;
+    if (placed.x >= size.width || placed.y >= size.height || placed.x + placed.picture.width <= 0 ||
+        placed.y + placed.picture.height <= 0) {
+        throw ifo::Error("Дорожка субтитров " + std::to_string(stream.shown) + ": картинка " +
+                         std::to_string(placed.picture.width) + "×" +
+                         std::to_string(placed.picture.height) + " в точке " +
+                         std::to_string(placed.x) + ", " + std::to_string(placed.y) +
+                         " лежит целиком за пределами кадра " + std::to_string(size.width) + "×" +
+                         std::to_string(size.height));
+    }
+    return size;
 }
 
 }  // namespace media

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ifo/error.h"
+#include "ifo/layout.h"
+#include "ifo/subpicture_fields.h"
 
 namespace media {
 
@@ -105,9 +107,12 @@ std::optional<int> TitleCells::audioVobStream(int k) const {
 std::optional<int> TitleCells::subtitleVobStream(int k) const {
     if (k < 1 || k > std::min(subtitleStreams(), 32)) return std::nullopt;
     const std::uint32_t control = reader_->chain(chain_).subp_control[k - 1];
-    if (!(control & 0x80000000u)) return std::nullopt;
-    // The 4:3 stream: what a 4:3 frame shows, and what every frame has.
-    return (control >> 24) & 0x1F;
+    if (!(control & ifo::kSubpictureAvailable)) return std::nullopt;
+    return ifo::subpictureFields(control, wide()).front().vobStream;
+}
+
+bool TitleCells::wide() const {
+    return reader_->ifo->vtsi_mat->vts_video_attr.display_aspect_ratio == ifo::kVideoAspectWide;
 }
 
 StreamCoding TitleCells::audioCoding(int k) const {

@@ -18,6 +18,13 @@ struct FrameSize {
     int height = 0;
 };
 
+// A listed stream: its number on the disc (1 …), by which the title's tables know it, and the
+// number it is shown by, which messages name; they differ in a new order not yet written.
+struct ListedStream {
+    int onDisc = 0;
+    int shown = 0;
+};
+
 // Receives the log's lines: what was skipped or cut short on the way.
 using LogLine = std::function<void(const std::string&)>;
 
@@ -37,12 +44,15 @@ class TitleCells {
     // The number of listed stream k (1 …) in the VOB, as the chain's stream control maps it;
     // none when the chain does not play it.
     std::optional<int> audioVobStream(int k) const;
+    // A subtitle's stream is the one a player shows: on 16:9 video the wide one.
     std::optional<int> subtitleVobStream(int k) const;
     StreamCoding audioCoding(int k) const;
     // The chain's 16 subpicture colours, 0xRRGGBB, from its Y Cr Cb lookup table.
     const std::array<std::uint32_t, 16>& palette() const { return palette_; }
     // The video's frame size from the title set's video attributes.
     FrameSize frameSize() const;
+    // Whether the video is shown at 16:9 (else 4:3), as the attributes say.
+    bool wide() const;
     // The chain's playback time.
     double seconds() const;
 

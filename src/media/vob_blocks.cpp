@@ -45,6 +45,13 @@ TitleVobs::TitleVobs(const std::string& disc, int titleSet)
         throw ifo::Error("Не удалось открыть VOB файлы VTS сета", name_);
     }
     blocks_ = static_cast<std::uint64_t>(size);
+    // Block reading ends each part at its last whole block: a VOB cut within a pack.
+    dvd_stat_t stat{};
+    if (DVDFileStat(handles_->dvd, titleSet, DVD_READ_TITLE_VOBS, &stat) == 0) {
+        for (int part = 0; part < stat.nr_parts && part < 9; ++part) {
+            if (stat.parts_size[part] % DVD_VIDEO_LB_LEN != 0) ++partialBlocks_;
+        }
+    }
 }
 
 TitleVobs::~TitleVobs() = default;

@@ -19,6 +19,8 @@ class TitleVobs {
     TitleVobs& operator=(const TitleVobs&) = delete;
 
     std::uint64_t blocks() const { return blocks_; }
+    // Files that end within a block, whose last bytes no read gives.
+    std::uint64_t partialBlocks() const { return partialBlocks_; }
     // Reads `count` blocks from block `first` into `buffer` (count × 2048 bytes); returns the
     // blocks read, fewer only at the end. Throws ifo::Error on a read error.
     std::size_t read(std::uint64_t first, std::size_t count, std::uint8_t* buffer);
@@ -27,6 +29,7 @@ class TitleVobs {
     struct Handles;
     std::unique_ptr<Handles> handles_;
     std::uint64_t blocks_ = 0;
+    std::uint64_t partialBlocks_ = 0;
     std::string name_;
 };
 

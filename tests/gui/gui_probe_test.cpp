@@ -66,11 +66,11 @@ TEST_F(ProbeWindow, RowsShowWhatTheVobsHoldAndTheCountsAreTakenWithoutAWrite) {
     waitForProbe();
 
     // 4 s of AC-3 at 96 and 192 kbit/s in packs of 2000 bytes of frames.
-    EXPECT_EQ(audioRow(1), QStringLiteral("есть в VOB: 24 пакетов, AC-3 2.0 48 кГц"));
+    EXPECT_EQ(audioRow(1), QStringLiteral("есть в VOB: 24 пакета, AC-3 2.0 48 кГц"));
     EXPECT_EQ(audioRow(2), QStringLiteral("есть в VOB: 48 пакетов, AC-3 5.1 48 кГц"));
     EXPECT_EQ(audioRow(3), QStringLiteral("нет в VOB"));
-    EXPECT_EQ(subtitleRow(1), QStringLiteral("2 картинок, из них принудительных 0"));
-    EXPECT_EQ(subtitleRow(2), QStringLiteral("2 картинок, из них принудительных 1"));
+    EXPECT_EQ(subtitleRow(1), QStringLiteral("2 картинки, принудительных нет"));
+    EXPECT_EQ(subtitleRow(2), QStringLiteral("2 картинки, из них 1 принудительная"));
     EXPECT_EQ(window->Probe->ProbeProgress->value(), 1000);
     EXPECT_EQ(window->Probe->UndeclaredLines->text(), QString());
 
@@ -82,6 +82,19 @@ TEST_F(ProbeWindow, RowsShowWhatTheVobsHoldAndTheCountsAreTakenWithoutAWrite) {
     EXPECT_EQ(state.subtitleCountText(), "2");
     EXPECT_TRUE(state.list(2).enabled);  // the count rule ran
     EXPECT_EQ(fixtures::readFolder(disc + "/VIDEO_TS"), before);
+}
+
+// The findings move with their streams when the rows are put in a new order.
+TEST_F(ProbeWindow, RowsKeepTheirStreamsFindingsInANewOrder) {
+    QTest::mouseClick(window->Probe->ProbeButton, Qt::LeftButton);
+    waitForProbe();
+    editing::EditorState& state = form.editor().state();
+    state.makeDefaultAudio(2);
+    state.makeDefaultSubtitle(2);
+    window->mirrorState();
+    EXPECT_EQ(audioRow(1), QStringLiteral("есть в VOB: 48 пакетов, AC-3 5.1 48 кГц"));
+    EXPECT_EQ(audioRow(2), QStringLiteral("есть в VOB: 24 пакета, AC-3 2.0 48 кГц"));
+    EXPECT_EQ(subtitleRow(1), QStringLiteral("2 картинки, из них 1 принудительная"));
 }
 
 TEST_F(ProbeWindow, AnUndeclaredStreamGetsALineOfItsOwn) {

@@ -181,3 +181,54 @@ TEST_F(Samples, ShowsTheSubtitleOverItsFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// After "По умолчанию" or the arrows, a row plays the stream it shows, before any write; the
+// stop button follows its stream as the rows move.
+TEST_F(Samples, RowsPlayTheStreamsTheyShowInANewOrder) {
+    editing::EditorState& state = form->editor().state();
+    state.makeDefaultAudio(3);
+    QTest::mouseClick(samples->playButton(1), Qt::LeftButton);
+    EXPECT_NEAR(fixtures::dominantFrequency(heardSecond(), 48000, 12000, 24000), 550, 10);
+    state.moveList(1, 2);
+    samples->mirror();
+    EXPECT_EQ(samples->playButton(1)->text(), QStringLiteral("▶"));
+    EXPECT_EQ(samples->playButton(2)->text(), QStringLiteral("■"));
+    QTest::mouseClick(samples->playButton(1), Qt::LeftButton);
+    EXPECT_NEAR(fixtures::dominantFrequency(heardSecond(), 48000, 12000, 24000), 440, 10);
+}
+
+// On the 16:9 disc: the wide stream's picture, shown at the frame's display aspect, of the
+// subtitle the row shows now.
+TEST(WideSubtitles, ShownWideAtTheDisplayAspectInTheOrderShown) {
+    gui::TForm1 form;
+    form.show();
+    form.editor().scan([] {
+        return std::optional<std::string>(std::string(TROVIK_TONE_DISCS) + "/wide/VIDEO_TS");
+    });
+    QTest::mouseClick(form.StreamsButton, Qt::LeftButton);
+    gui::SampleControls* samples = form.StreamsWindow->Samples;
+    gui::SubtitleView* view = samples->view();
+    const auto redAt = [&](int x, int y) {
+        const QRgb pixel = view->image().pixel(x, y);
+        return qRed(pixel) > 240 && qGreen(pixel) < 16 && qBlue(pixel) < 16;
+    };
+    // The red bar of the picture at (100, 480) in wide stream 0x20, (500, 480) in 0x22.
+    QTest::mouseClick(samples->showButton(1), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 20000));
+    EXPECT_EQ(view->image().size(), QSize(720, 576));
+    EXPECT_EQ(view->size(), QSize(1024, 576));
+    EXPECT_TRUE(redAt(100 + 60, 480 + 20));
+    EXPECT_FALSE(redAt(500 + 60, 480 + 20));
+
+    view->hide();
+    form.editor().state().makeDefaultSubtitle(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return samples->showButton(1)->isEnabled(); }, 5000));
+    QTest::mouseClick(samples->showButton(1), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 20000));
+    EXPECT_TRUE(redAt(500 + 60, 480 + 20));
+    EXPECT_FALSE(redAt(100 + 60, 480 + 20));
+}
+
+}  // namespace

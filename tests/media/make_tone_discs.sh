@@ -15,7 +15,14 @@
 #           subtitle stream 1 made by spumux from clips/picture.png (a red bar and a blue
 #           square on a transparent ground), shown from 0:02 to 0:05 at (40, 200); the video is
 #           grey, so that a frame under the picture is not black.
-#   NAME.iso of each, in OUT.
+#   wide    set 1: 0:06 of 16:9 PAL (720x576), an AC-3 tone of 440 Hz; two subtitle streams,
+#           each of a widescreen and a letterbox VOB stream (dvdauthor's modes), all
+#           clips/picture.png at their own places:
+#             1 wide 0x20 at (100, 480) from 0:01 to 0:02, then clips/noise.png (a unit of
+#               several packs) at (100, 100) from 0:03 to 0:04 and the picture again at
+#               (60, 440) from 0:05 to 0:06; letterbox 0x21 at (300, 400)
+#             2 wide 0x22 at (500, 480); letterbox 0x23 at (40, 60)
+#   NAME.iso of each, in OUT (the tones disc).
 #
 # The discs are made once and kept; a change of this script makes them anew.
 set -euo pipefail
@@ -62,5 +69,34 @@ echo '<dvdauthor dest="tones"><vmgm/><titleset><titles>
 VIDEO_FORMAT=PAL dvdauthor -x tones.xml >tones.log 2>&1 || { cat tones.log; exit 1; }
 mkdir -p tones/AUDIO_TS
 genisoimage -quiet -dvd-video -udf -o tones.iso tones
+
+ffmpeg -loglevel error -y -f lavfi -i "color=c=gray:s=720x576:r=25:d=6" -f lavfi -i "$(tone 440 6)" \
+    -map 0:v -map 1:a -c:v mpeg2video -b:v 300k -g 12 -aspect 16:9 -c:a ac3 -b:a 96k -ac 2 \
+    -f dvd clips/wide.mpg
+# Red and blue at random: a run-length coded unit far larger than one pack.
+ffmpeg -loglevel error -y -f lavfi -i "nullsrc=s=300x100,format=rgba" \
+    -vf "geq=r='255*lt(random(1),0.5)':g=0:b='255*gte(random(1),0.5)':a=255" -frames:v 1 \
+    clips/noise.png
+spu() { echo "<spu start=\"$1\" end=\"$2\" image=\"clips/$3.png\" xoffset=\"$4\" yoffset=\"$5\"/>"; }
+echo "<subpictures><stream>$(spu 00:00:01.00 00:00:02.00 picture 100 480)
+    $(spu 00:00:03.00 00:00:04.00 noise 100 100) $(spu 00:00:05.00 00:00:06.00 picture 60 440)
+    </stream></subpictures>" >clips/wide0.xml
+echo "<subpictures><stream>$(spu 00:00:01.00 00:00:02.00 picture 300 400)</stream></subpictures>" >clips/wide1.xml
+echo "<subpictures><stream>$(spu 00:00:01.00 00:00:02.00 picture 500 480)</stream></subpictures>" >clips/wide2.xml
+echo "<subpictures><stream>$(spu 00:00:01.00 00:00:02.00 picture 40 60)</stream></subpictures>" >clips/wide3.xml
+cp clips/wide.mpg clips/wide-subs.mpg
+for n in 0 1 2 3; do
+    spumux -s $n clips/wide$n.xml <clips/wide-subs.mpg >clips/wide-next.mpg 2>>spumux.log ||
+        { cat spumux.log; exit 1; }
+    mv clips/wide-next.mpg clips/wide-subs.mpg
+done
+echo '<dvdauthor dest="wide"><vmgm/><titleset><titles>
+    <video format="pal" resolution="720x576" aspect="16:9" widescreen="nopanscan"/>
+    <audio lang="en"/>
+    <subpicture lang="en"><stream id="0" mode="widescreen"/><stream id="1" mode="letterbox"/></subpicture>
+    <subpicture lang="de"><stream id="2" mode="widescreen"/><stream id="3" mode="letterbox"/></subpicture>
+    <pgc><vob file="clips/wide-subs.mpg"/></pgc></titles></titleset></dvdauthor>' >wide.xml
+VIDEO_FORMAT=PAL dvdauthor -x wide.xml >wide.log 2>&1 || { cat wide.log; exit 1; }
+rm clips/wide*.mpg
 
 echo "$signature" >"$stamp"

@@ -9,6 +9,7 @@
 
 #include "media/audio_header.h"
 #include "media/pes_pack.h"
+#include "media/probe_text.h"
 #include "media/subpicture_units.h"
 #include "media/vob_tally.h"
 
@@ -160,6 +161,36 @@ TEST(PackParsing, AUnitCutShortByTheNextIsDamaged) {
     EXPECT_EQ(tally.subpicture(1).packets, 2u);
     EXPECT_EQ(counts.pictures, 1u);
     EXPECT_EQ(counts.damaged, 1u);
+}
+
+// The findings' Russian texts take the noun's form for the number.
+TEST(FindingText, CountsTakeTheirPlurals) {
+    struct Case {
+        std::uint64_t pictures, forced;
+        std::string text;
+    };
+    for (const Case& c : {Case{1, 0, "1 картинка, принудительных нет"},
+                          Case{2, 1, "2 картинки, из них 1 принудительная"},
+                          Case{5, 2, "5 картинок, из них 2 принудительные"},
+                          Case{11, 11, "11 картинок, из них 11 принудительных"},
+                          Case{21, 5, "21 картинка, из них 5 принудительных"},
+                          Case{112, 22, "112 картинок, из них 22 принудительные"},
+                          Case{0, 0, "в VOB нет ни одной целой картинки"}}) {
+        media::ProbedSubtitle subtitle;
+        subtitle.packets = 1;
+        subtitle.pictures = c.pictures;
+        subtitle.forcedPictures = c.forced;
+        EXPECT_EQ(media::subtitleFindingText(subtitle), c.text);
+    }
+    media::ProbedAudio audio;
+    audio.family = media::AudioFamily::kAc3;
+    for (const auto& [packets, text] : {std::pair<std::uint64_t, std::string>{1, "1 пакет"},
+                                        {3, "3 пакета"},
+                                        {14, "14 пакетов"},
+                                        {101, "101 пакет"}}) {
+        audio.packets = packets;
+        EXPECT_EQ(media::audioFindingText(audio), "есть в VOB: " + text + ", AC-3");
+    }
 }
 
 }  // namespace

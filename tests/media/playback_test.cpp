@@ -62,7 +62,7 @@ TEST(Playback, HandsTheStreamsToneToTheSink) {
         CollectingSink sink(2 * 48000);
         Events events;
         media::Playback playback(
-            kFolder, 1, k, start, sink,
+            kFolder, 1, {k, k}, start, sink,
             [&](const std::string& line) {
                 const std::lock_guard lock(events.mutex);
                 events.log.push_back(line);
@@ -83,8 +83,8 @@ TEST(Playback, HandsTheStreamsToneToTheSink) {
 TEST(Playback, StopsWhileTheSinkIsFull) {
     CollectingSink sink(4800);
     std::atomic<bool> ended = false;
-    auto playback =
-        std::make_unique<media::Playback>(kFolder, 1, 2, 0.0, sink, nullptr, [&] { ended = true; });
+    auto playback = std::make_unique<media::Playback>(kFolder, 1, media::ListedStream{2, 2}, 0.0,
+                                                      sink, nullptr, [&] { ended = true; });
     ASSERT_GE(sink.waitFor(4800, ended).size() / 2, 4800u);
     const auto before = std::chrono::steady_clock::now();
     playback.reset();
@@ -98,7 +98,7 @@ TEST(Playback, MissingStreamEndsWithAMessage) {
     Events events;
     {
         media::Playback playback(
-            kFolder, 1, 6, 0.0, sink,
+            kFolder, 1, {6, 6}, 0.0, sink,
             [&](const std::string& line) {
                 const std::lock_guard lock(events.mutex);
                 events.log.push_back(line);

@@ -215,6 +215,7 @@ TEST_F(PatchedDisc, APhantomStreamHasNoPackets) {
     EXPECT_EQ(phantom["declaredAs"], 3);
     EXPECT_EQ(phantom["packets"], 0);
     EXPECT_EQ(phantom["bytes"], 0);
+    EXPECT_TRUE(phantom["coding"].is_null());  // declared AC-3, and nothing in the VOBs says so
     EXPECT_EQ(subtitleEntry(report, 2)["packets"], 0);
     EXPECT_EQ(subtitleEntry(report, 2)["declaredAs"], 3);
     EXPECT_EQ(report["lists"][2]["inVob"], false);
@@ -244,9 +245,9 @@ TEST_F(PatchedDisc, AStreamNothingDeclaresIsUndeclared) {
     EXPECT_TRUE(undeclared["matchesAttributes"].is_null());
     EXPECT_TRUE(subtitleEntry(report, 1)["declaredAs"].is_null());
     EXPECT_EQ(subtitleEntry(report, 1)["forcedPictures"], 1);
-    // Counted back in, stream 2 would play VOB stream 1, as authored.
-    EXPECT_EQ(report["probe"]["suggestedCount"], 2);
-    EXPECT_EQ(report["probe"]["suggestedSubtitleCount"], 2);
+    // Listed, never counted: the count covers declared streams alone.
+    EXPECT_EQ(report["probe"]["suggestedCount"], 1);
+    EXPECT_EQ(report["probe"]["suggestedSubtitleCount"], 1);
 }
 
 TEST_F(PatchedDisc, AMisstatedChannelCountIsFlagged) {

@@ -90,6 +90,27 @@ INSTANTIATE_TEST_SUITE_P(Tones, AudioSample,
                                                           Tone{5, 12.5, 660})),
                          sampleName);
 
+// After a new order, K is the stream the options number K now; the disc keeps its order.
+TEST(AudioSampleInNewOrder, PlaysTheStreamAsNumberedNow) {
+    struct Case {
+        std::string options;
+        double frequency;
+    };
+    for (const Case& order : {Case{"--default-audio 3 --audio-sample 1", 550},
+                              Case{"--audio-order 5,1,2,3,4 --audio-sample 1", 660},
+                              Case{"--audio-order 5,1,2,3,4 --audio-sample 3", 880}}) {
+        SCOPED_TRACE(order.options);
+        const fixtures::TempFolder out;
+        const fixtures::CommandResult run =
+            cli(kFolder, "--count 5 " + order.options + "=" + out.file("s.wav"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::optional<fixtures::Wav> sound = fixtures::readWav(out.file("s.wav"));
+        ASSERT_TRUE(sound);
+        EXPECT_NEAR(fixtures::dominantFrequency(sound->samples, 48000, 0, 24000), order.frequency,
+                    10);
+    }
+}
+
 class SubtitleSample : public testing::TestWithParam<std::string> {};
 
 // The picture alone, at its place in a frame-sized canvas: its opaque pixels are those of
@@ -163,6 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Refusal{"--audio-sample 6=OUT", 1, "Звуковая дорожка 6"},
                     Refusal{"--subtitle-sample 2=OUT", 1, "Дорожка субтитров 2"},
                     Refusal{"--audio-sample 2=OUT --sample-start 25", 1, "пакетов"},
+                    // Named as the options number it, not as the disc does.
+                    Refusal{"--default-audio 3 --audio-sample 1=OUT --sample-start 25", 1,
+                            "Звуковая дорожка 1: пакетов"},
                     Refusal{"--subtitle-sample 1=OUT --sample-start 6", 1, "Дорожка субтитров 1"},
                     Refusal{"--audio-sample 9=OUT", 2, "from 1 to 8"},
                     Refusal{"--subtitle-sample 33=OUT", 2, "from 1 to 32"},
