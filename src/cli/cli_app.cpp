@@ -184,8 +184,8 @@ Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& 
         if (editor.state().scanComplete()) checkStreamsAvailable(editor.state(), options);
         if (options.probe) outcome.probe = probeChosenTitleSet(editor.state(), err);
         if (options.write) {
-            editor.write();
-            outcome.written = true;
+            outcome.written = editor.write();
+            outcome.nothingToWrite = !outcome.written;
         }
         if (options.undo) {
             outcome.undone = editor.undo();

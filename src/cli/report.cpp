@@ -82,6 +82,7 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     out << "Количество дорожек субтитров: " << state.subtitleCountText() << '\n';
     if (outcome.probe) printProbePlain(out, *outcome.probe);
     if (outcome.written) out << "Все изменения записаны\n";
+    if (outcome.nothingToWrite) out << "Записывать нечего: на диске всё уже так\n";
     if (outcome.undone) out << "Последняя запись отменена\n";
 }
 

@@ -11,6 +11,7 @@ namespace cli {
 
 struct Outcome {
     bool written = false;
+    bool nothingToWrite = false;  // a write that found the disc as the edits want it
     bool undone = false;
     std::optional<std::string> error;
     std::optional<std::string> errorFile;

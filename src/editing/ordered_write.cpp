@@ -11,9 +11,9 @@ namespace editing {
 namespace {
 
 // The VOBs a button plan patches, each once, in the plan's order.
-std::vector<std::string> patchedVobs(const ButtonPlan& plan) {
+std::vector<std::string> patchedVobs(const OrderPlan& plan) {
     std::vector<std::string> names;
-    for (const VobPatch& patch : plan.patches) {
+    for (const VobPatch& patch : plan.buttons) {
         if (std::find(names.begin(), names.end(), patch.file) == names.end())
             names.push_back(patch.file);
     }
@@ -42,10 +42,8 @@ std::vector<std::string> orderedWriteVobs(const StreamOrder& order, const Scanne
                                           const ScannedTitleSet& set,
                                           const ifo::DiscSource& source) {
     if (!order.any()) return {};
-    return patchedVobs(
-        planButtons(order, ifo::CheckedBytes(set.ifo.bytes, source.displayPath(set.ifo.name)),
-                    ifo::CheckedBytes(scanned.vmg.bytes, source.displayPath(scanned.vmg.name)),
-                    titleSetVobs(source, set.number)));
+    return patchedVobs(planStreamOrder(order, scannedInput(scanned, set), set.number,
+                                       titleSetVobs(source, set.number)));
 }
 
 std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& order,
@@ -54,13 +52,11 @@ std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& 
                                          const VobReader& read) {
     if (!order.any()) return planWrite(state, input);
     const ScannedTitleSet& set = *state.disc()->titleSet(state.titleSet());
-    const InformationPlan information = planInformation(order, input, set.number);
-    const ButtonPlan buttons =
-        planButtons(order, ifo::CheckedBytes(*input.contents[kTitleSet], input.paths[kTitleSet]),
-                    ifo::CheckedBytes(*input.contents[kVmg], input.paths[kVmg]),
-                    sessionVobs(titleSetVobs(state.disc()->source, set.number), vobs, read));
-    std::vector<txn::Patch> patches = information.patches;
-    for (const VobPatch& patch : buttons.patches) {
+    const OrderPlan plan =
+        planStreamOrder(order, input, set.number,
+                        sessionVobs(titleSetVobs(state.disc()->source, set.number), vobs, read));
+    std::vector<txn::Patch> patches = plan.information;
+    for (const VobPatch& patch : plan.buttons) {
         const auto vob = std::find(vobs.begin(), vobs.end(), patch.file);
         if (vob == vobs.end()) throw txn::WriteRefused(txn::kRefuseStale, patch.file);
         patches.push_back({kWriteFiles + static_cast<std::size_t>(vob - vobs.begin()),
@@ -74,13 +70,13 @@ std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& 
         ordered[f] = *input.contents[f];
         orderedInput.contents[f] = &ordered[f];
     }
-    for (const txn::Patch& patch : information.patches) {
+    for (const txn::Patch& patch : plan.information) {
         std::copy(patch.bytes.begin(), patch.bytes.end(),
                   ordered[patch.member].begin() + static_cast<long>(patch.position));
     }
     const std::vector<txn::Patch> own = planWrite(state, orderedInput);
     patches.insert(patches.end(), own.begin(), own.end());
-    state.appendLog(remapLine(information.commands, buttons.commands));
+    state.appendLog(remapLine(plan.programCommands, plan.buttonCommands));
     return patches;
 }
 

@@ -225,7 +225,7 @@ ifo::Bytes slice(const ifo::Bytes& bytes, std::uint64_t position, std::size_t co
 
 }  // namespace
 
-void writeChanges(EditorState& state) {
+bool writeChanges(EditorState& state) {
     checkedStreamCount(state);
     const ScannedDisc& scanned = *state.disc();
     const ScannedTitleSet& set = *scanned.titleSet(state.titleSet());
@@ -289,6 +289,7 @@ void writeChanges(EditorState& state) {
             if (!fileOfMember[member]) return session.read(members[member], position, count);
             return slice(contents[*fileOfMember[member]], position, count);
         });
+    if (changes.empty()) return false;
     const txn::Committed committed =
         session.commit(members, changes, &store, txn::UndoStore::canonicalDisc(source.path()));
 
@@ -310,6 +311,7 @@ void writeChanges(EditorState& state) {
     state.setDisc(std::move(written));
     for (const std::string& warning : committed.warnings) state.appendWarning(warning);
     if (order.any()) state.orderWritten();
+    return true;
 }
 
 }  // namespace editing
