@@ -10,17 +10,7 @@ namespace editing {
 
 namespace {
 
-// The VOBs a button plan patches, each once, in the plan's order.
-std::vector<std::string> patchedVobs(const OrderPlan& plan) {
-    std::vector<std::string> names;
-    for (const VobPatch& patch : plan.buttons) {
-        if (std::find(names.begin(), names.end(), patch.file) == names.end())
-            names.push_back(patch.file);
-    }
-    return names;
-}
-
-// The title set's VOBs, those the write patches read through the session.
+// The title set's VOBs, read through the session.
 TitleSetVobs sessionVobs(const TitleSetVobs& onDisc, const std::vector<std::string>& vobs,
                          const VobReader& read) {
     TitleSetVobs found = onDisc;
@@ -38,12 +28,15 @@ TitleSetVobs sessionVobs(const TitleSetVobs& onDisc, const std::vector<std::stri
 
 }  // namespace
 
-std::vector<std::string> orderedWriteVobs(const StreamOrder& order, const ScannedDisc& scanned,
-                                          const ScannedTitleSet& set,
+std::vector<std::string> orderedWriteVobs(const StreamOrder& order, const ScannedTitleSet& set,
                                           const ifo::DiscSource& source) {
     if (!order.any()) return {};
-    return patchedVobs(planStreamOrder(order, scannedInput(scanned, set), set.number,
-                                       titleSetVobs(source, set.number)));
+    const TitleSetVobs onDisc = titleSetVobs(source, set.number);
+    std::vector<std::string> names;
+    if (onDisc.videoManager) names.push_back(onDisc.videoManager->name);
+    if (onDisc.menu) names.push_back(onDisc.menu->name);
+    for (const VobFile& vob : onDisc.titles) names.push_back(vob.name);
+    return names;
 }
 
 std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& order,

@@ -1,7 +1,8 @@
 // The streams' order edited through trovik-cli on the order discs (three audio streams, tones
 // of 300, 400 and 500 Hz, en de fr; subtitles de fr; some carrying the streams in general
-// registers as commercial discs do), judged by libdvdnav playing the disc as a player does (dvd_nav_play: the stream it makes active, whose packets are decoded by ffmpeg
-// and measured), by lsdvd, by libdvdread (dvd_title_sets) and by the files' bytes.
+// registers as commercial discs do), judged by libdvdnav playing the disc as a player does
+// (dvd_nav_play: the stream it makes active, whose packets are decoded by ffmpeg and measured), by
+// lsdvd, by libdvdread (dvd_title_sets) and by the files' bytes.
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,24 @@ TEST(StreamOrder, AWriteKilledAtItsVobPatchIsRolledBack) {
     const CommandResult scanned = disc.cli("");
     ASSERT_EQ(scanned.status, 0) << scanned.err;
     EXPECT_EQ(fixtures::readFolder(disc.disc), disc.before);
+}
+
+TEST(StreamOrder, AWriteReadsEachNavigationPackOnce) {
+    OrderDisc disc("order-registers");
+    const std::string vob = fs::canonical(disc.disc + "/VTS_01_0.VOB").string();
+    const std::string trace = disc.work.file("reads.txt");
+    const CommandResult written =
+        runCommand("strace -f -qq -e trace=pread64 -P " + vob + " -o " + trace + " " + TROVIK_CLI +
+                   " " + disc.disc + " --default-audio 3 --write");
+    ASSERT_EQ(written.status, 0) << written.err;
+    std::istringstream lines(fixtures::outputOf("cat " + trace));
+    std::multiset<std::string> sectors;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("pread64(") == std::string::npos) continue;
+        sectors.insert(line.substr(line.rfind(',') + 1));
+    }
+    ASSERT_FALSE(sectors.empty());
+    for (const std::string& sector : sectors) EXPECT_EQ(sectors.count(sector), 1u) << sector;
 }
 
 TEST(StreamOrder, AnImageGetsItsVobsPatchedToo) {
