@@ -86,6 +86,16 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     if (outcome.undone) out << "Последняя запись отменена\n";
 }
 
+namespace {
+
+json startJson(const std::optional<plan::StartStreams>& start) {
+    if (!start) return nullptr;
+    return {{"audio", start->audio},
+            {"subtitle", start->subtitle ? json(*start->subtitle) : json(nullptr)}};
+}
+
+}  // namespace
+
 void printJson(std::ostream& out, const editing::EditorState& state, const Outcome& outcome) {
     json lists = json::array();
     for (const editing::StreamList& list : state.lists()) {
@@ -122,6 +132,8 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
         {"lists", lists},
         {"subtitleCount", state.subtitleCountText()},
         {"subtitles", subtitles},
+        {"startsWith", startJson(outcome.starts.now)},
+        {"plannedStartsWith", startJson(outcome.starts.planned)},
         {"written", outcome.written},
         {"undone", outcome.undone},
         {"probe", outcome.probe ? probeJson(*outcome.probe) : json(nullptr)},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editing/editor_state.h"
+#include "editing/stream_order.h"
 #include "media/probe.h"
 
 namespace cli {
@@ -17,6 +18,7 @@ struct Outcome {
     std::optional<std::string> errorFile;
     std::optional<std::string> hint;          // advice under the message
     std::optional<media::ProbeResult> probe;  // with --probe
+    editing::PlayerStarts starts;             // what a player starts the title set with
 };
 
 // The state as readable lines in the program's own texts.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -164,6 +165,97 @@ WriteInput scannedInput(const ScannedDisc& disc, const ScannedTitleSet& set) {
     input.contents = {&set.ifo.bytes, &set.ifo.bytes, &disc.vmg.bytes, &disc.vmg.bytes};
     input.paths = {vtsPath, vtsPath, vmgPath, vmgPath};
     return input;
+}
+
+namespace {
+
+// Title VOBs larger than this are not copied to play the planned disc.
+constexpr std::size_t kLargestCopiedVob = 64 << 20;
+
+// The bytes of the files the order's plan changes, as they would be after it; none when a
+// patched VOB is too large to copy.
+std::optional<std::map<std::string, ifo::Bytes>> plannedFiles(const OrderPlan& plan,
+                                                              const ScannedDisc& disc,
+                                                              const ScannedTitleSet& set,
+                                                              const TitleSetVobs& vobs) {
+    std::map<std::string, ifo::Bytes> files;
+    files[set.ifo.name] = set.ifo.bytes;
+    files[disc.vmg.name] = disc.vmg.bytes;
+    for (const txn::Patch& patch : plan.information) {
+        // The backups' patches repeat the files'.
+        const std::string& name = patch.member == kTitleSet ? set.ifo.name
+                                  : patch.member == kVmg    ? disc.vmg.name
+                                                            : "";
+        if (name.empty()) continue;
+        std::copy(patch.bytes.begin(), patch.bytes.end(),
+                  files[name].begin() + static_cast<long>(patch.position));
+    }
+    std::vector<const VobFile*> all;
+    if (vobs.videoManager) all.push_back(&*vobs.videoManager);
+    if (vobs.menu) all.push_back(&*vobs.menu);
+    for (const VobFile& vob : vobs.titles) all.push_back(&vob);
+    for (const VobPatch& patch : plan.buttons) {
+        if (!files.count(patch.file)) {
+            const auto vob = std::find_if(all.begin(), all.end(),
+                                          [&](const VobFile* v) { return v->name == patch.file; });
+            if (vob == all.end() || (*vob)->size > kLargestCopiedVob) return std::nullopt;
+            files[patch.file] = (*vob)->read(0, static_cast<std::size_t>((*vob)->size));
+        }
+        std::copy(patch.bytes.begin(), patch.bytes.end(),
+                  files[patch.file].begin() + static_cast<long>(patch.position));
+    }
+    return files;
+}
+
+// The stream number `now` had as scanned, for a number in the new order.
+int scannedNumber(const std::vector<int>& from, int number) {
+    return from.empty() || number > static_cast<int>(from.size())
+               ? number
+               : from[static_cast<std::size_t>(number - 1)];
+}
+
+}  // namespace
+
+PlayerStarts playerStarts(const StreamOrder& order, const ScannedDisc& disc, int titleSet) {
+    PlayerStarts starts;
+    const ScannedTitleSet* set = disc.titleSet(titleSet);
+    if (!set) return starts;
+    const std::string vmgPath = disc.source.displayPath(disc.vmg.name);
+    starts.now =
+        plan::playerStart(disc.source, ifo::CheckedBytes(disc.vmg.bytes, vmgPath), titleSet);
+    if (!order.any() || !starts.now) return starts;
+    try {
+        const ifo::DiscSource source = ifo::DiscSource::open(disc.source.path());
+        const TitleSetVobs vobs = titleSetVobs(source, set->number);
+        const OrderPlan plan = planStreamOrder(order, scannedInput(disc, *set), set->number, vobs);
+        const auto files = plannedFiles(plan, disc, *set, vobs);
+        if (!files) return starts;
+        const auto planned = plan::playerStart(
+            disc.source, ifo::CheckedBytes(disc.vmg.bytes, vmgPath), titleSet, *files);
+        if (!planned) return starts;
+        starts.planned = planned;
+        const std::optional<int> subtitle =
+            planned->subtitle
+                ? std::optional<int>(scannedNumber(order.subpictureFrom, *planned->subtitle))
+                : std::nullopt;
+        starts.unchanged = scannedNumber(order.audioFrom, planned->audio) == starts.now->audio &&
+                           subtitle == starts.now->subtitle;
+    } catch (const std::exception&) {
+        // A plan that fails says why in its own line; the start is then unknown.
+    }
+    return starts;
+}
+
+std::vector<std::string> playerStartLines(const PlayerStarts& starts) {
+    std::vector<std::string> lines;
+    if (starts.now) lines.push_back("Плеер начнёт с: " + plan::startText(*starts.now));
+    if (starts.planned) {
+        const std::string text = plan::startText(*starts.planned);
+        lines.push_back(starts.unchanged
+                            ? "Запись не изменит, с чего начнёт плеер (после неё: " + text + ")"
+                            : "После записи плеер начнёт с: " + text);
+    }
+    return lines;
 }
 
 std::string remapLine(int programCommands, int buttonCommands) {

@@ -12,6 +12,7 @@
 #include "ifo/checked_bytes.h"
 #include "ifo/disc_source.h"
 #include "ifo/vm_command.h"
+#include "plan/player_start.h"
 
 namespace editing {
 
@@ -84,6 +85,19 @@ WriteInput scannedInput(const ScannedDisc& disc, const ScannedTitleSet& set);
 
 // "Команд выбора дорожки будет исправлено: N в программах, M в кнопках меню".
 std::string remapLine(int programCommands, int buttonCommands);
+
+// What a player starts the chosen title set with (played with libdvdnav, where the VOBs are
+// there): the disc as it is, and, when the order changes, as the order's write would leave it
+// (numbers in the new order). Reads the VOBs; touches no state.
+struct PlayerStarts {
+    std::optional<plan::StartStreams> now;
+    std::optional<plan::StartStreams> planned;
+    // The planned start is the same streams as now: the write would not change it.
+    bool unchanged = false;
+};
+PlayerStarts playerStarts(const StreamOrder& order, const ScannedDisc& disc, int titleSet);
+// "Плеер начнёт с: …", "После записи плеер начнёт с: …", and whether the write changes that.
+std::vector<std::string> playerStartLines(const PlayerStarts& starts);
 
 // The line the log shows for `order` on title set `titleSet` of the scanned disc: what the
 // write will remap, or why it would refuse. Empty when the order stays. Reads the VOBs'

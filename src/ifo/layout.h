@@ -43,6 +43,13 @@ constexpr std::uint64_t kVmgFirstPlayChain = 0x84;
 constexpr std::uint64_t kVmgMenuChainTableSector = 0xC8;
 constexpr std::uint64_t kVmgMenuVobuMapSector = 0xDC;
 inline const std::string kVmgVob = "video_ts.vob";
+// The start sector of TT_SRPT, the table of titles (32 bits): the number of titles (16 bits) at
+// its start, then from byte 8 one 12-byte entry per title, whose byte 6 is its title set.
+constexpr std::uint64_t kVmgTitleTableSector = 0xC4;
+constexpr std::uint64_t titleTableCount(std::uint64_t table) { return table; }
+constexpr std::uint64_t titleEntrySet(std::uint64_t table, int title) {
+    return table + 8 + 12 * static_cast<std::uint64_t>(title - 1) + 6;
+}
 // The start sector of VMG_VTS_ATRT (32 bits).
 constexpr std::uint64_t kVmgAttributeTableSector = 208;
 

@@ -289,6 +289,37 @@ TEST(StreamOrder, ADefaultThePlayerStartsWithAlreadyWritesNothing) {
     EXPECT_EQ(fixtures::readFolder(disc.disc), disc.before);
 }
 
+TEST(StreamOrder, WhatThePlayerWillStartWithIsWhatItStartsWithAfterTheWrite) {
+    // Pressing the highlighted button of each menu: button 1 of order-registers and order-goto
+    // chooses the second audio stream.
+    const auto starts = [](const nlohmann::json& start) {
+        return start.is_null() ? std::string("null") : start.dump();
+    };
+    for (const auto& [name, options, now, planned] :
+         {std::tuple{"order-registers", "--default-audio 3 --default-sub 2",
+                     R"({"audio":2,"subtitle":1})", R"({"audio":3,"subtitle":1})"},
+          std::tuple{"order-first-play", "--default-audio 1", R"({"audio":3,"subtitle":null})",
+                     R"({"audio":1,"subtitle":null})"},
+          std::tuple{"order-goto", "--default-audio 3", R"({"audio":2,"subtitle":null})",
+                     R"({"audio":3,"subtitle":null})"}}) {
+        SCOPED_TRACE(std::string(name) + " " + options);
+        OrderDisc disc(name);
+        const CommandResult shown = disc.cli(std::string("--json ") + options);
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        const nlohmann::json before = nlohmann::json::parse(shown.out);
+        EXPECT_EQ(starts(before["startsWith"]), now);
+        EXPECT_EQ(starts(before["plannedStartsWith"]), planned);
+        disc.write(options);
+        const nlohmann::json after = nlohmann::json::parse(disc.cli("--json").out);
+        EXPECT_EQ(starts(after["startsWith"]), planned);
+        EXPECT_TRUE(after["plannedStartsWith"].is_null());
+    }
+    // The Gotos keep the highlighted button's stream: the log says the write leaves it.
+    OrderDisc disc("order-goto");
+    EXPECT_NE(disc.cli("--default-audio 3").out.find("Запись не изменит, с чего начнёт плеер"),
+              std::string::npos);
+}
+
 TEST(StreamOrder, UsageErrorsWriteNothing) {
     OrderDisc disc("order-menu");
     for (const std::string options :
