@@ -71,13 +71,19 @@ class VobSectors {
     std::vector<const VobFile*> files_;
 };
 
-void findButtons(const ifo::CheckedBytes& ifoFile, std::uint64_t mapSector, const VobSectors& vobs,
+// The map's navigation packs, VOBs `files` (none: not on the disc, refused if the map names a
+// pack), and the buttons' commands in them.
+void findButtons(const ifo::CheckedBytes& ifoFile, std::uint64_t mapSector,
+                 const std::vector<const VobFile*>& files, const std::string& missing,
                  bool videoManager, std::vector<FoundCommand>& found) {
     const std::uint64_t map = std::uint64_t{ifoFile.u32(mapSector)} * ifo::kSectorSize;
     if (map == 0) return;
     const std::uint64_t lastByte = ifoFile.u32(ifo::vobuMapLastByte(map));
     ifoFile.checkInside(map, lastByte + 1);
     const std::uint64_t entries = lastByte < 4 ? 0 : (lastByte + 1 - 4) / 4;
+    if (entries > 0 && files.empty())
+        throw txn::WriteRefused(editing::kRefuseReorderVob + missing, ifoFile.file());
+    const VobSectors vobs(files);
     for (std::uint64_t i = 0; i < entries; ++i) {
         const VobSectors::Pack pack =
             vobs.read(ifoFile.u32(ifo::vobuMapEntry(map, i)), ifoFile.file());
@@ -102,25 +108,15 @@ void findButtons(const ifo::CheckedBytes& ifoFile, std::uint64_t mapSector, cons
 
 void findAllButtons(const ifo::CheckedBytes& vts, const ifo::CheckedBytes& vmg,
                     const TitleSetVobs& vobs, std::vector<FoundCommand>& found) {
-    const auto missing = [&](int part) {
-        static const char* const kinds[] = {"VOB меню диска", "VOB меню", "VOB фильма"};
-        return txn::WriteRefused(editing::kRefuseReorderVob + kinds[part], vts.file());
+    const auto one = [](const std::optional<VobFile>& vob) {
+        return vob ? std::vector<const VobFile*>{&*vob} : std::vector<const VobFile*>{};
     };
-    if (vmg.u32(ifo::kVmgMenuVobuMapSector) != 0) {
-        if (!vobs.videoManager) throw missing(0);
-        findButtons(vmg, ifo::kVmgMenuVobuMapSector, VobSectors({&*vobs.videoManager}), true,
-                    found);
-    }
-    if (vts.u32(ifo::kVtsMenuVobuMapSector) != 0) {
-        if (!vobs.menu) throw missing(1);
-        findButtons(vts, ifo::kVtsMenuVobuMapSector, VobSectors({&*vobs.menu}), false, found);
-    }
-    if (vts.u32(ifo::kVtsTitleVobuMapSector) != 0) {
-        if (vobs.titles.empty()) throw missing(2);
-        std::vector<const VobFile*> titles;
-        for (const VobFile& file : vobs.titles) titles.push_back(&file);
-        findButtons(vts, ifo::kVtsTitleVobuMapSector, VobSectors(titles), false, found);
-    }
+    std::vector<const VobFile*> titles;
+    for (const VobFile& file : vobs.titles) titles.push_back(&file);
+    findButtons(vmg, ifo::kVmgMenuVobuMapSector, one(vobs.videoManager), "VOB меню диска", true,
+                found);
+    findButtons(vts, ifo::kVtsMenuVobuMapSector, one(vobs.menu), "VOB меню", false, found);
+    findButtons(vts, ifo::kVtsTitleVobuMapSector, titles, "VOB фильма", false, found);
 }
 
 // The chains' commands, each once: the title set's title and menu chains, then the Video
@@ -143,10 +139,18 @@ void findChainCommands(const editing::WriteInput& input, std::vector<FoundComman
         chains.push_back(
             {titles[i].position, "PGC фильма " + std::to_string(i + 1), titles[i].entry, false});
     }
+    // The root menu's and the disc's title menu's entry chains lie on the way a player goes
+    // when nothing is pressed.
+    const auto entered = [](const std::vector<std::uint64_t>& entries, std::uint64_t chain) {
+        return std::find(entries.begin(), entries.end(), chain) != entries.end();
+    };
     const std::vector<std::uint64_t> menus =
         ifo::menuProgramChains(vts, ifo::kVtsMenuChainTableSector);
+    const std::vector<std::uint64_t> roots =
+        ifo::menuEntryChains(vts, ifo::kVtsMenuChainTableSector, ifo::kRootMenu);
     for (std::size_t i = 0; i < menus.size(); ++i) {
-        chains.push_back({menus[i], "PGC меню " + std::to_string(i + 1), false, false});
+        chains.push_back(
+            {menus[i], "PGC меню " + std::to_string(i + 1), entered(roots, menus[i]), false});
     }
     if (const std::uint32_t firstPlay = vmg.u32(ifo::kVmgFirstPlayChain); firstPlay != 0) {
         vmg.checkInside(firstPlay, ifo::kChainSubpictureControlEnd);
@@ -154,8 +158,11 @@ void findChainCommands(const editing::WriteInput& input, std::vector<FoundComman
     }
     const std::vector<std::uint64_t> discMenus =
         ifo::menuProgramChains(vmg, ifo::kVmgMenuChainTableSector);
+    const std::vector<std::uint64_t> titleMenus =
+        ifo::menuEntryChains(vmg, ifo::kVmgMenuChainTableSector, ifo::kTitleMenu);
     for (std::size_t i = 0; i < discMenus.size(); ++i) {
-        chains.push_back({discMenus[i], "PGC меню диска " + std::to_string(i + 1), false, true});
+        chains.push_back({discMenus[i], "PGC меню диска " + std::to_string(i + 1),
+                          entered(titleMenus, discMenus[i]), true});
     }
     // Chains may share a command table; each command is taken once.
     std::set<std::pair<WriteFile, std::uint64_t>> seen;

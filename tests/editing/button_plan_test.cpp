@@ -118,6 +118,14 @@ TEST_F(ButtonPlan, RefusesWhatCannotBeRemappedAndWhatIsNoNavigationPack) {
         "VTS_01_0.IFO");
 }
 
+TEST_F(ButtonPlan, AMapNamesItsVobsOnlyWhenItHoldsPacks) {
+    fixtures::expectError<txn::WriteRefused>([&] { planOn({}); },
+                                             editing::kRefuseReorderVob + "VOB фильма",
+                                             "VTS_01_0.IFO");
+    put32(vtsBytes, kSector, 3);  // an empty map
+    EXPECT_TRUE(planOn({}).buttons.empty());
+}
+
 TEST_F(ButtonPlan, NamesTenRefusedCommandsAndCountsTheRest) {
     // Six packs of two buttons, in one VOB: eleven additions to the register button 1 selects
     // from.

@@ -34,6 +34,8 @@
 #                   languages: button 1 "g12=1; jump title 1;", button 2 "g12=2; g11=65; jump
 #                   title 1;"; the title's pre-commands "audio=g12; subtitle=g11;", its
 #                   post-commands "g12=audio; g11=subtitle;"
+#   order-disc-menu as order-registers, the stores made by the Video Manager's title menu
+#                   (entered from first play): "g12=0; g11=64; jump titleset 1 menu;"
 #   order-arithmetic  as order-start, with "g12=0; audio=g12;" and the post-commands
 #                   "g12=audio; g12=g12+1; g11=g12+2;"
 #   order-goto      the menu's buttons "g1=1; jump title 1;", "g1=2; jump title 1;", the title's
@@ -212,6 +214,10 @@ menu() {
     <vob file=\"clips/menu.mpg\" pause=\"inf\"/></pgc></menus>"
 }
 ordered order-registers "<vmgm><fpc>g12=0; g11=64; jump titleset 1 menu;</fpc></vmgm>" \
+    "$(menu "g12=1; jump title 1;" "g12=2; g11=65; jump title 1;")" \
+    "<pre>audio=g12; subtitle=g11;</pre>" "<post>g12=audio; g11=subtitle;</post>"
+ordered order-disc-menu "<vmgm><fpc>jump vmgm menu entry title;</fpc><menus><pgc entry=\"title\">
+    <pre>g12=0; g11=64; jump titleset 1 menu;</pre></pgc></menus></vmgm>" \
     "$(menu "g12=1; jump title 1;" "g12=2; g11=65; jump title 1;")" \
     "<pre>audio=g12; subtitle=g11;</pre>" "<post>g12=audio; g11=subtitle;</post>"
 ordered order-arithmetic "$plain" "" \

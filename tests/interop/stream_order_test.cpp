@@ -200,37 +200,42 @@ TEST(StreamOrder, SubtitlesAndTheJsonFollowTheOrder) {
 }
 
 TEST(StreamOrder, StreamsCarriedInRegistersAreFollowed) {
-    // First play stores stream 1 in g12 and subtitle 1 shown in g11; the menu's buttons store
-    // audio 2, and audio 3 with subtitle 2; the title selects from them and stores them back.
-    const std::vector<std::string> presses = {"", "1", "2"};
-    OrderDisc authored("order-registers");
-    std::vector<OrderDisc::Played> before;
-    std::vector<std::string> subtitles;
-    for (const std::string& buttons : presses) {
-        before.push_back(authored.play(buttons));
-        subtitles.push_back(authored.subtitle);
-    }
-    ASSERT_EQ(before, (std::vector<OrderDisc::Played>{{0, 300}, {1, 400}, {2, 500}}));
-    ASSERT_EQ(subtitles, (std::vector<std::string>{"0\n", "0\n", "1\n"}));
-    for (const auto& [options, start, sub] :
-         {std::tuple{"--default-audio 3", 500, "0\n"}, std::tuple{"--default-audio 2", 400, "0\n"},
-          std::tuple{"--default-sub 2", 300, "1\n"},
-          std::tuple{"--default-audio 3 --default-sub 2", 500, "1\n"}}) {
-        SCOPED_TRACE(options);
-        OrderDisc disc("order-registers");
-        disc.write(options);
-        // Pressing nothing, the title starts with the chosen streams.
-        EXPECT_EQ(disc.play().frequency, start);
-        EXPECT_EQ(disc.subtitle, sub);
-        // Each button plays what it played before; button 1, choosing no subtitle, keeps the
-        // one first play chose.
-        for (std::size_t i = 1; i < presses.size(); ++i) {
-            EXPECT_EQ(disc.play(presses[i]).frequency, before[i].frequency) << presses[i];
-            EXPECT_EQ(disc.subtitle, i == 1 ? std::string(sub) : subtitles[i]) << presses[i];
+    // First play (or the disc's title menu) stores stream 1 in g12 and subtitle 1 shown in
+    // g11; the title set menu's buttons store audio 2, and audio 3 with subtitle 2; the title
+    // selects from them and stores them back.
+    for (const std::string name : {"order-registers", "order-disc-menu"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> presses = {"", "1", "2"};
+        OrderDisc authored(name);
+        std::vector<OrderDisc::Played> before;
+        std::vector<std::string> subtitles;
+        for (const std::string& buttons : presses) {
+            before.push_back(authored.play(buttons));
+            subtitles.push_back(authored.subtitle);
         }
-        const CommandResult undone = disc.cli("--undo");
-        ASSERT_EQ(undone.status, 0) << undone.err;
-        EXPECT_EQ(fixtures::readFolder(disc.disc), disc.before);
+        ASSERT_EQ(before, (std::vector<OrderDisc::Played>{{0, 300}, {1, 400}, {2, 500}}));
+        ASSERT_EQ(subtitles, (std::vector<std::string>{"0\n", "0\n", "1\n"}));
+        for (const auto& [options, start, sub] :
+             {std::tuple{"--default-audio 3", 500, "0\n"},
+              std::tuple{"--default-audio 2", 400, "0\n"},
+              std::tuple{"--default-sub 2", 300, "1\n"},
+              std::tuple{"--default-audio 3 --default-sub 2", 500, "1\n"}}) {
+            SCOPED_TRACE(options);
+            OrderDisc disc(name);
+            disc.write(options);
+            // Pressing nothing, the title starts with the chosen streams.
+            EXPECT_EQ(disc.play().frequency, start);
+            EXPECT_EQ(disc.subtitle, sub);
+            // Each button plays what it played before; button 1, choosing no subtitle, keeps the
+            // one first play chose.
+            for (std::size_t i = 1; i < presses.size(); ++i) {
+                EXPECT_EQ(disc.play(presses[i]).frequency, before[i].frequency) << presses[i];
+                EXPECT_EQ(disc.subtitle, i == 1 ? std::string(sub) : subtitles[i]) << presses[i];
+            }
+            const CommandResult undone = disc.cli("--undo");
+            ASSERT_EQ(undone.status, 0) << undone.err;
+            EXPECT_EQ(fixtures::readFolder(disc.disc), disc.before);
+        }
     }
 }
 
