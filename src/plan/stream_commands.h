@@ -18,8 +18,9 @@ constexpr int kNamedRefusals = 10;
 // VOBU address maps name. A general register carries stream numbers when some command selects
 // a stream from it or stores SPRM 1 or SPRM 2 in it; the numbers stored into it and compared
 // with it are remapped like the streams. With a default chosen, the selections that run on
-// every way into the title (first play, the title's entry pre-commands before any Goto, Break
-// or link) select the new first stream. Each navigation pack is read once.
+// every way into the title (the pre-commands of first play, of the title menu and the root
+// menu, and of the title's entry chain, before any Goto, Break or link) select the new first
+// stream. Each navigation pack is read once.
 struct CommandPlan {
     std::vector<txn::Patch> information;  // of the four information files
     std::vector<editing::VobPatch> buttons;
