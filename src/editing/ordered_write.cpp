@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ifo/checked_bytes.h"
 #include "txn/refusal.h"
 #include "txn/transaction.h"
 

@@ -4,15 +4,12 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <set>
 #include <utility>
 
 #include "ifo/byte_file.h"
-#include "ifo/error.h"
 #include "ifo/layout.h"
-#include "ifo/nav_pack.h"
-#include "ifo/tables.h"
 #include "plan/stream_commands.h"
+#include "plan/stream_tables.h"
 
 namespace editing {
 
@@ -51,24 +48,6 @@ std::optional<VobFile> openVob(const ifo::DiscSource& source, const std::string&
     return vob;
 }
 
-// Puts the entries of a table in their new order: entry i gets the bytes entry from[i] had.
-template <typename At>
-void permute(std::vector<txn::Patch>& patches, std::size_t which, const ifo::CheckedBytes& file,
-             const std::vector<int>& from, At at, std::uint64_t size, std::uint64_t limit) {
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        const int k = static_cast<int>(i + 1);
-        if (from[i] == k) continue;
-        const std::uint64_t to = at(k), source = at(from[i]);
-        if (to + size > limit || source + size > limit) continue;
-        file.checkInside(to, size);
-        file.checkInside(source, size);
-        const auto begin = file.bytes().begin() + static_cast<long>(source);
-        patches.push_back({which, to, ifo::Bytes(begin, begin + static_cast<long>(size))});
-    }
-}
-
-constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
-
 }  // namespace
 
 ifo::StreamRenumbering StreamOrder::renumbering() const {
@@ -105,49 +84,7 @@ OrderPlan planStreamOrder(const StreamOrder& order, const WriteInput& input, int
                           const TitleSetVobs& vobs) {
     OrderPlan plan;
     if (!order.any()) return plan;
-    const auto file = [&](WriteFile which) {
-        return ifo::CheckedBytes(*input.contents[which], input.paths[which]);
-    };
-    for (const WriteFile which : {kTitleSet, kTitleSetBackup}) {
-        if (!input.contents[which]) continue;
-        const ifo::CheckedBytes bytes = file(which);
-        permute(
-            plan.information, which, bytes, order.audioFrom,
-            [](int k) { return ifo::vtsAudioEntry(k); }, ifo::kAudioEntrySize, kNoLimit);
-        permute(
-            plan.information, which, bytes, order.audioFrom,
-            [](int k) { return ifo::vtsMultichannelEntry(k); }, ifo::kVtsMultichannelEntrySize,
-            kNoLimit);
-        permute(
-            plan.information, which, bytes, order.subpictureFrom,
-            [](int k) { return ifo::vtsSubpictureEntry(k); }, ifo::kSubpictureEntrySize, kNoLimit);
-        // Only the title chains: a menu chain's entries map the menu's own streams. Each file
-        // by its own chains' table.
-        for (const ifo::ProgramChain& chain : ifo::programChains(bytes)) {
-            permute(
-                plan.information, which, bytes, order.audioFrom,
-                [&](int k) { return ifo::chainAudioControl(chain.position, k); }, 2, kNoLimit);
-            permute(
-                plan.information, which, bytes, order.subpictureFrom,
-                [&](int k) { return ifo::chainSubpictureControl(chain.position, k); }, 4, kNoLimit);
-        }
-    }
-
-    for (const WriteFile which : {kVmg, kVmgBackup}) {
-        if (!input.contents[which]) continue;
-        const ifo::CheckedBytes vmg = file(which);
-        const std::uint64_t record = ifo::attributeRecord(vmg, titleSet);
-        const std::uint64_t end = record + std::uint64_t{vmg.u32(ifo::recordLastByte(record))} + 1;
-        permute(
-            plan.information, which, vmg, order.audioFrom,
-            [&](int k) { return ifo::recordMirror(record, ifo::vtsAudioEntry(k)); },
-            ifo::kAudioEntrySize, end);
-        permute(
-            plan.information, which, vmg, order.subpictureFrom,
-            [&](int k) { return ifo::recordMirror(record, ifo::vtsSubpictureEntry(k)); },
-            ifo::kSubpictureEntrySize, end);
-    }
-
+    plan.information = plan::planStreamTables(order, input, titleSet);
     plan::CommandPlan commands = plan::planStreamCommands(order, input, vobs);
     plan.information.insert(plan.information.end(), commands.information.begin(),
                             commands.information.end());
