@@ -231,7 +231,7 @@ class Remapper {
         return equality ? std::string() : kStreamOrderCompared;
     }
 
-    std::string set(const DecodedCommand::Set& set, bool startsHere, bool unconditional,
+    std::string set(const DecodedCommand::Set& set, bool unconditional,
                     const StartSelection& start) {
         const RegisterKind target = kindOf(set.target);
         const RegisterKind source =
@@ -247,7 +247,7 @@ class Remapper {
             const int value = immediate(set.source);
             if (set.operation == kMove) {
                 const bool chosen =
-                    startsHere && unconditional &&
+                    unconditional &&
                     (target == RegisterKind::kAudio ? start.audio : start.subpicture);
                 putImmediate(set.source,
                              chosen
@@ -267,7 +267,7 @@ class Remapper {
         return kStreamArithmetic;
     }
 
-    std::string selectStreams(bool unconditional, bool startsHere, const StartSelection& start) {
+    std::string selectStreams(bool unconditional, const StartSelection& start) {
         if (!(c_[0] & kImmediateSet)) {
             const auto from = [&](int at, RegisterKind kind) -> std::string {
                 if (!(c_[static_cast<std::size_t>(at)] & kSelectFlag)) return {};
@@ -283,32 +283,31 @@ class Remapper {
             }
             return reason;
         }
-        const bool chosen = startsHere && unconditional;
         if ((c_[3] & kSelectFlag) && !renumbering_.audio.empty()) {
             const int old = c_[3] & kAudioValue;
-            const int now = chosen && start.audio ? 0 : renumbered(renumbering_.audio, old);
+            const int now = unconditional && start.audio ? 0 : renumbered(renumbering_.audio, old);
             result_.bytes[3] = static_cast<std::uint8_t>(kSelectFlag | now);
         }
         if ((c_[4] & kSelectFlag) && !renumbering_.subpicture.empty()) {
             const int old = c_[4] & kSubpictureNumber;
             const int now =
-                chosen && start.subpicture ? 0 : renumbered(renumbering_.subpicture, old);
+                unconditional && start.subpicture ? 0 : renumbered(renumbering_.subpicture, old);
             result_.bytes[4] = static_cast<std::uint8_t>((c_[4] & ~kSubpictureNumber) | now);
         }
         return {};
     }
 
-    RemappedCommand run(bool startsHere, const StartSelection& start) {
+    RemappedCommand run(const StartSelection& start) {
         const DecodedCommand d = decodeCommand(c_);
         std::string reason;
         if (d.compare) reason = compare(*d.compare);
-        if (reason.empty() && d.set) reason = set(*d.set, startsHere, !d.set->guarded, start);
+        if (reason.empty() && d.set) reason = set(*d.set, !d.set->guarded, start);
         if (reason.empty() && d.systemValue && !d.systemValue->immediate &&
             moving(kindOf(*d.systemValue))) {
             reason = kStreamOtherValue;
         }
         if (reason.empty() && d.type == 2 && d.systemOperation == kSetStreams)
-            reason = selectStreams(!d.compare, startsHere, start);
+            reason = selectStreams(!d.compare, start);
         if (!reason.empty()) {
             result_.kind = RemappedCommand::kRefused;
             result_.reason = reason;
@@ -330,8 +329,7 @@ class Remapper {
 
 RemappedCommand remapStreamCommand(const Command& command, const StreamRenumbering& renumbering,
                                    const RegisterKinds& registers, StartSelection start) {
-    const bool startsHere = start.audio || start.subpicture;
-    return Remapper(command, renumbering, registers).run(startsHere, start);
+    return Remapper(command, renumbering, registers).run(start);
 }
 
 }  // namespace ifo
