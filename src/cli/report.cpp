@@ -83,7 +83,7 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     if (outcome.probe) printProbePlain(out, *outcome.probe);
     if (outcome.written) out << "Все изменения записаны\n";
     if (outcome.nothingToWrite) out << "Записывать нечего: на диске всё уже так\n";
-    if (outcome.undone) out << "Последняя запись отменена\n";
+    if (outcome.undone && !outcome.recovered) out << "Последняя запись отменена\n";
 }
 
 namespace {
@@ -136,6 +136,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
         {"plannedStartsWith", startJson(outcome.starts.planned)},
         {"written", outcome.written},
         {"undone", outcome.undone},
+        {"recovered", outcome.recovered},
         {"probe", outcome.probe ? probeJson(*outcome.probe) : json(nullptr)},
         {"error", outcome.error ? json(*outcome.error) : json(nullptr)},
         {"errorFile", outcome.errorFile ? json(*outcome.errorFile) : json(nullptr)},

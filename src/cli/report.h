@@ -14,6 +14,8 @@ struct Outcome {
     bool written = false;
     bool nothingToWrite = false;  // a write that found the disc as the edits want it
     bool undone = false;
+    // The undo found an interrupted write: rolling it back was the undo.
+    bool recovered = false;
     std::optional<std::string> error;
     std::optional<std::string> errorFile;
     std::optional<std::string> hint;          // advice under the message

@@ -45,6 +45,8 @@ struct Layout {
 // The four files of a disc made by the disc builder.
 Files originalFiles();
 Layout layoutOf(bool image, const Files& files);
+// The image's layout after the image was renamed to `name`.
+Layout renamedImage(Layout layout, const std::string& name);
 // Changes to every member: one across a sector boundary, one inside a sector.
 std::vector<txn::Change> changesTo(const Files& files, std::uint8_t seed);
 Files applied(Files files, const std::vector<txn::Change>& changes);
@@ -79,6 +81,9 @@ struct Outcome {
     std::string message;  // the error, or the warnings
 };
 
+// The warnings of a run that finished, as an outcome; a cut or a failure as what it says.
+Outcome outcomeOf(const std::function<std::vector<std::string>()>& run);
+
 Outcome runWrite(PowerCutStorage& disk, const Layout& layout,
                  const std::vector<txn::Change>& changes);
 // What the next scan does first. A power cut passes through; any other failure is the test's.
@@ -98,6 +103,16 @@ struct Sweep {
     // over), the reboot and the next scan's recovery; otherwise right after a failed call.
     std::function<void(PowerCutStorage&, const Outcome&, bool powerLost, const std::string& where)>
         check;
+    // What the next scan does first; the transaction's own recovery when unset.
+    std::function<void(PowerCutStorage&)> nextScan;
+
+    void scanNext(PowerCutStorage& disk) const {
+        if (nextScan) {
+            nextScan(disk);
+        } else {
+            recover(disk, layout);
+        }
+    }
 };
 
 // A cut at each call of the run, and just after it returned, under every reboot policy; then
