@@ -119,9 +119,8 @@ TEST_F(ButtonPlan, RefusesWhatCannotBeRemappedAndWhatIsNoNavigationPack) {
 }
 
 TEST_F(ButtonPlan, AMapNamesItsVobsOnlyWhenItHoldsPacks) {
-    fixtures::expectError<txn::WriteRefused>([&] { planOn({}); },
-                                             editing::kRefuseReorderVob + "VOB фильма",
-                                             "VTS_01_0.IFO");
+    fixtures::expectError<txn::WriteRefused>(
+        [&] { planOn({}); }, editing::kRefuseReorderVob + "VOB фильма", "VTS_01_0.IFO");
     put32(vtsBytes, kSector, 3);  // an empty map
     EXPECT_TRUE(planOn({}).buttons.empty());
 }
