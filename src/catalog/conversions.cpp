@@ -7,7 +7,8 @@
 namespace catalog {
 
 ConversionError::ConversionError(const std::string& text, std::string file)
-    : ifo::Error("'" + text + "' is not a valid integer value", std::move(file), "not-a-number") {}
+    : ifo::Error("'" + text + "' is not a valid integer value", std::move(file),
+                 ifo::ErrorCode("not-a-number")) {}
 
 std::int32_t StrToInt(const std::string& text, const std::string& file) {
     std::size_t i = 0;

@@ -194,9 +194,22 @@ Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& 
         // A scan that found no title set to edit is reported as it is, not as a usage error.
         if (editor.state().scanComplete()) checkStreamsAvailable(editor.state(), options);
         if (options.probe) outcome.probe = probeChosenTitleSet(editor.state(), err);
+        // What a player will start with, and whether the write would change that; after a
+        // write, what it starts with now (the write reads the VOBs only through its session).
+        const bool reordered = editing::streamOrderOf(editor.state()).any();
         if (options.write) {
-            editor.write();
-            outcome.written = true;
+            outcome.written = editor.write();
+            outcome.nothingToWrite = !outcome.written;
+        }
+        if (editor.state().disc() && (options.json || reordered)) {
+            outcome.starts =
+                editing::playerStarts(editing::streamOrderOf(editor.state()),
+                                      *editor.state().disc(), editor.state().titleSet());
+            std::vector<std::string> lines = editing::playerStartLines(outcome.starts);
+            if (options.write && outcome.starts.now) {
+                lines = {"Теперь плеер начнёт с: " + plan::startText(*outcome.starts.now)};
+            }
+            for (const std::string& line : lines) editor.state().appendLog(line);
         }
         if (options.undo && editor.state().interruptedWriteUndone()) {
             // The scan rolled back an interrupted write: that is what this undo undoes.

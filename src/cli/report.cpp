@@ -85,8 +85,19 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     out << "Количество дорожек субтитров: " << state.subtitleCountText() << '\n';
     if (outcome.probe) printProbePlain(out, *outcome.probe);
     if (outcome.written) out << "Все изменения записаны\n";
+    if (outcome.nothingToWrite) out << "Записывать нечего: на диске всё уже так\n";
     if (outcome.undone && !outcome.recovered) out << "Последняя запись отменена\n";
 }
+
+namespace {
+
+json startJson(const std::optional<plan::StartStreams>& start) {
+    if (!start) return nullptr;
+    return {{"audio", start->audio},
+            {"subtitle", start->subtitle ? json(*start->subtitle) : json(nullptr)}};
+}
+
+}  // namespace
 
 void printJson(std::ostream& out, const editing::EditorState& state, const Outcome& outcome) {
     json lists = json::array();
@@ -124,6 +135,8 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
         {"lists", lists},
         {"subtitleCount", state.subtitleCountText()},
         {"subtitles", subtitles},
+        {"startsWith", startJson(outcome.starts.now)},
+        {"plannedStartsWith", startJson(outcome.starts.planned)},
         {"written", outcome.written},
         {"undone", outcome.undone},
         {"recovered", outcome.recovered},

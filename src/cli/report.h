@@ -5,12 +5,14 @@
 #include <string>
 
 #include "editing/editor_state.h"
+#include "editing/stream_order.h"
 #include "media/probe.h"
 
 namespace cli {
 
 struct Outcome {
     bool written = false;
+    bool nothingToWrite = false;  // a write that found the disc as the edits want it
     bool undone = false;
     // The undo found an interrupted write: rolling it back was the undo.
     bool recovered = false;
@@ -19,6 +21,7 @@ struct Outcome {
     std::optional<std::string> errorCode;     // the error's stable word: busy, stale, io, …
     std::optional<std::string> hint;          // advice under the message
     std::optional<media::ProbeResult> probe;  // with --probe
+    editing::PlayerStarts starts;             // what a player starts the title set with
 };
 
 // The state as readable lines in the program's own texts.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ifo/checked_bytes.h"
 #include "txn/refusal.h"
 #include "txn/transaction.h"
 
@@ -10,17 +9,7 @@ namespace editing {
 
 namespace {
 
-// The VOBs a button plan patches, each once, in the plan's order.
-std::vector<std::string> patchedVobs(const ButtonPlan& plan) {
-    std::vector<std::string> names;
-    for (const VobPatch& patch : plan.patches) {
-        if (std::find(names.begin(), names.end(), patch.file) == names.end())
-            names.push_back(patch.file);
-    }
-    return names;
-}
-
-// The title set's VOBs, those the write patches read through the session.
+// The title set's VOBs, read through the session.
 TitleSetVobs sessionVobs(const TitleSetVobs& onDisc, const std::vector<std::string>& vobs,
                          const VobReader& read) {
     TitleSetVobs found = onDisc;
@@ -38,14 +27,15 @@ TitleSetVobs sessionVobs(const TitleSetVobs& onDisc, const std::vector<std::stri
 
 }  // namespace
 
-std::vector<std::string> orderedWriteVobs(const StreamOrder& order, const ScannedDisc& scanned,
-                                          const ScannedTitleSet& set,
+std::vector<std::string> orderedWriteVobs(const StreamOrder& order, const ScannedTitleSet& set,
                                           const ifo::DiscSource& source) {
     if (!order.any()) return {};
-    return patchedVobs(
-        planButtons(order, ifo::CheckedBytes(set.ifo.bytes, source.displayPath(set.ifo.name)),
-                    ifo::CheckedBytes(scanned.vmg.bytes, source.displayPath(scanned.vmg.name)),
-                    titleSetVobs(source, set.number)));
+    const TitleSetVobs onDisc = titleSetVobs(source, set.number);
+    std::vector<std::string> names;
+    if (onDisc.videoManager) names.push_back(onDisc.videoManager->name);
+    if (onDisc.menu) names.push_back(onDisc.menu->name);
+    for (const VobFile& vob : onDisc.titles) names.push_back(vob.name);
+    return names;
 }
 
 std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& order,
@@ -54,13 +44,11 @@ std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& 
                                          const VobReader& read) {
     if (!order.any()) return planWrite(state, input);
     const ScannedTitleSet& set = *state.disc()->titleSet(state.titleSet());
-    const InformationPlan information = planInformation(order, input, set.number);
-    const ButtonPlan buttons =
-        planButtons(order, ifo::CheckedBytes(*input.contents[kTitleSet], input.paths[kTitleSet]),
-                    ifo::CheckedBytes(*input.contents[kVmg], input.paths[kVmg]),
-                    sessionVobs(titleSetVobs(state.disc()->source, set.number), vobs, read));
-    std::vector<txn::Patch> patches = information.patches;
-    for (const VobPatch& patch : buttons.patches) {
+    const OrderPlan plan =
+        planStreamOrder(order, input, set.number,
+                        sessionVobs(titleSetVobs(state.disc()->source, set.number), vobs, read));
+    std::vector<txn::Patch> patches = plan.information;
+    for (const VobPatch& patch : plan.buttons) {
         const auto vob = std::find(vobs.begin(), vobs.end(), patch.file);
         if (vob == vobs.end())
             throw txn::WriteRefused(txn::code::kStale, txn::kRefuseStale, patch.file);
@@ -75,13 +63,13 @@ std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& 
         ordered[f] = *input.contents[f];
         orderedInput.contents[f] = &ordered[f];
     }
-    for (const txn::Patch& patch : information.patches) {
+    for (const txn::Patch& patch : plan.information) {
         std::copy(patch.bytes.begin(), patch.bytes.end(),
                   ordered[patch.member].begin() + static_cast<long>(patch.position));
     }
     const std::vector<txn::Patch> own = planWrite(state, orderedInput);
     patches.insert(patches.end(), own.begin(), own.end());
-    state.appendLog(remapLine(information.commands, buttons.commands));
+    state.appendLog(remapLine(plan.programCommands, plan.buttonCommands));
     return patches;
 }
 

@@ -9,11 +9,9 @@
 
 namespace editing {
 
-// The VOB files that the new order's button commands patch, as the disc spells them: the
-// write's session opens them after the four information files. None when the order stays.
-// Throws txn::WriteRefused, as planButtons, before anything is opened for writing.
-std::vector<std::string> orderedWriteVobs(const StreamOrder& order, const ScannedDisc& scanned,
-                                          const ScannedTitleSet& set,
+// The VOB files that the new order's plan reads, as the disc spells them: the Video
+// Manager's and the title set's. None when the order stays.
+std::vector<std::string> orderedWriteVobs(const StreamOrder& order, const ScannedTitleSet& set,
                                           const ifo::DiscSource& source);
 
 // `count` bytes at `position` of the VOB `name`, as the write's session reads them under the

@@ -12,6 +12,7 @@
 #include "ifo/checked_bytes.h"
 #include "ifo/disc_source.h"
 #include "ifo/vm_command.h"
+#include "plan/player_start.h"
 
 namespace editing {
 
@@ -66,32 +67,37 @@ struct VobPatch {
     bool operator==(const VobPatch&) const = default;
 };
 
-// What renumbering the streams changes in the VOBs: the button commands of the navigation
-// packs that the VOBU address maps name, the title set's and, on a disc of one title set, the
-// Video Manager's (whose selections can then concern no other streams). Throws
-// txn::WriteRefused for a selection that cannot be remapped exactly, or for one in the Video
-// Manager's menus on a disc of several title sets; ifo::Error for a map or pack that leads
-// outside its file.
-struct ButtonPlan {
-    std::vector<VobPatch> patches;
-    int commands = 0;
+// What renumbering the streams changes: in the four information files, the attribute tables
+// (and the Video Manager's copy of them), the title chains' stream control tables and the
+// commands; in the VOBs, the button commands (as plan::planStreamCommands). `programCommands`
+// counts the commands of the title set's and the Video Manager's files, not their backups.
+struct OrderPlan {
+    std::vector<txn::Patch> information;
+    std::vector<VobPatch> buttons;
+    int programCommands = 0;
+    int buttonCommands = 0;
 };
-ButtonPlan planButtons(const StreamOrder& order, const ifo::CheckedBytes& vts,
-                       const ifo::CheckedBytes& vmg, const TitleSetVobs& vobs);
+OrderPlan planStreamOrder(const StreamOrder& order, const WriteInput& input, int titleSet,
+                          const TitleSetVobs& vobs);
 
-// What renumbering the streams changes in the four information files: the attribute tables
-// (and the Video Manager's copy of them), the title chains' stream control tables, and the
-// commands of the title and menu chains (and of the Video Manager's first-play and menu chains,
-// as for the buttons). `commands` counts those of the title set's and the Video Manager's
-// files, not their backups.
-struct InformationPlan {
-    std::vector<txn::Patch> patches;
-    int commands = 0;
-};
-InformationPlan planInformation(const StreamOrder& order, const WriteInput& input, int titleSet);
+// The scanned files as a plan reads them, the backups standing in for themselves.
+WriteInput scannedInput(const ScannedDisc& disc, const ScannedTitleSet& set);
 
 // "Команд выбора дорожки будет исправлено: N в программах, M в кнопках меню".
 std::string remapLine(int programCommands, int buttonCommands);
+
+// What a player starts the chosen title set with (played with libdvdnav, where the VOBs are
+// there): the disc as it is, and, when the order changes, as the order's write would leave it
+// (numbers in the new order). Reads the VOBs; touches no state.
+struct PlayerStarts {
+    std::optional<plan::StartStreams> now;
+    std::optional<plan::StartStreams> planned;
+    // The planned start is the same streams as now: the write would not change it.
+    bool unchanged = false;
+};
+PlayerStarts playerStarts(const StreamOrder& order, const ScannedDisc& disc, int titleSet);
+// "Плеер начнёт с: …", "После записи плеер начнёт с: …", and whether the write changes that.
+std::vector<std::string> playerStartLines(const PlayerStarts& starts);
 
 // The line the log shows for `order` on title set `titleSet` of the scanned disc: what the
 // write will remap, or why it would refuse. Empty when the order stays. Reads the VOBs'

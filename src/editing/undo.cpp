@@ -75,7 +75,8 @@ UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place, txn
     for (const txn::UndoRecord::File& file : record.files) {
         const std::optional<txn::Member> located =
             place.locate ? place.locate(file.member.name) : std::nullopt;
-        if (located != file.member) throw txn::WriteRefused(kUndoRefused, shown(file.member));
+        if (located != file.member)
+            throw txn::WriteRefused(code::kUndoChanged, kUndoRefused, shown(file.member));
     }
 
     std::vector<txn::Member> members;

@@ -230,7 +230,7 @@ ifo::Bytes slice(const ifo::Bytes& bytes, std::uint64_t position, std::size_t co
 
 }  // namespace
 
-void writeChanges(EditorState& state) {
+bool writeChanges(EditorState& state) {
     checkedStreamCount(state);
     const ScannedDisc& scanned = *state.disc();
     const ScannedTitleSet& set = *scanned.titleSet(state.titleSet());
@@ -238,10 +238,10 @@ void writeChanges(EditorState& state) {
     checkReadable(set.damage, set.backup, source.displayPath(set.ifo.name));
     checkReadable(scanned.vmgDamage, scanned.vmgBackup, source.displayPath(scanned.vmg.name));
 
-    // A new order of the streams patches button commands in VOBs: found before the session
-    // opens, so that nothing is written when a selection cannot be remapped.
+    // A new order of the streams reads the VOBs' navigation packs through the session, once,
+    // and patches button commands in some of them.
     const StreamOrder order = streamOrderOf(state);
-    const std::vector<std::string> vobs = orderedWriteVobs(order, scanned, set, source);
+    const std::vector<std::string> vobs = orderedWriteVobs(order, set, source);
 
     txn::UndoStore store(state.storage(), state.undoRoot());
     txn::Session session = openWritable(state.storage(), placeOf(source), &store);
@@ -270,22 +270,28 @@ void writeChanges(EditorState& state) {
         input.contents[f] = &contents[f];
         input.paths[f] = source.displayPath(member.name);
     }
-    // The VOBs are members too, read only where the plan reads them.
-    std::vector<std::size_t> memberOfVob;
-    for (const std::string& vob : vobs) {
-        memberOfVob.push_back(members.size());
-        members.push_back(memberOf(source, vob));
-    }
+    // The VOBs are read only where the plan reads them; those it patches become members.
+    std::vector<txn::Member> vobMembers;
+    for (const std::string& vob : vobs) vobMembers.push_back(memberOf(source, vob));
     const auto readVob = [&](const std::string& name, std::uint64_t position, std::size_t count) {
         const auto vob = std::find(vobs.begin(), vobs.end(), name);
-        return session.read(members[memberOfVob[static_cast<std::size_t>(vob - vobs.begin())]],
-                            position, count);
+        return session.read(vobMembers[static_cast<std::size_t>(vob - vobs.begin())], position,
+                            count);
     };
 
     std::vector<txn::Patch> patches = planOrderedWrite(state, order, input, vobs, readVob);
+    std::vector<std::optional<std::size_t>> memberOfVob(vobs.size());
     for (txn::Patch& patch : patches) {
-        patch.member = patch.member < kWriteFiles ? memberOfFile[patch.member]
-                                                  : memberOfVob[patch.member - kWriteFiles];
+        if (patch.member < kWriteFiles) {
+            patch.member = memberOfFile[patch.member];
+            continue;
+        }
+        std::optional<std::size_t>& member = memberOfVob[patch.member - kWriteFiles];
+        if (!member) {
+            member = members.size();
+            members.push_back(vobMembers[patch.member - kWriteFiles]);
+        }
+        patch.member = *member;
     }
     std::vector<std::optional<std::size_t>> fileOfMember(members.size());
     for (std::size_t f = 0; f < kWriteFiles; ++f) {
@@ -296,6 +302,7 @@ void writeChanges(EditorState& state) {
             if (!fileOfMember[member]) return session.read(members[member], position, count);
             return slice(contents[*fileOfMember[member]], position, count);
         });
+    if (changes.empty()) return false;
     const txn::Committed committed =
         session.commit(members, changes, &store, txn::UndoStore::canonicalDisc(source.path()));
 
@@ -317,6 +324,7 @@ void writeChanges(EditorState& state) {
     state.setDisc(std::move(written));
     for (const std::string& warning : committed.warnings) state.appendWarning(warning);
     if (order.any()) state.orderWritten();
+    return true;
 }
 
 }  // namespace editing

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editing/stream_order.h"
 
@@ -16,17 +17,22 @@ void StreamOrderPreview::request() {
     const std::shared_ptr<const editing::ScannedDisc> disc = state_.disc();
     const int titleSet = state_.titleSet();
     if (!order.any() || !disc) return;
-    auto line = std::make_shared<std::string>();
-    QThread* thread = QThread::create([line, order, disc, titleSet] {
-        *line = editing::describeStreamOrder(order, *disc, titleSet);
+    auto lines = std::make_shared<std::vector<std::string>>();
+    QThread* thread = QThread::create([lines, order, disc, titleSet] {
+        const std::string remap = editing::describeStreamOrder(order, *disc, titleSet);
+        if (!remap.empty()) lines->push_back(remap);
+        for (const std::string& line :
+             editing::playerStartLines(editing::playerStarts(order, *disc, titleSet))) {
+            lines->push_back(line);
+        }
     });
     // Back on the window's thread, and not at all once the preview is gone.
-    connect(thread, &QThread::finished, this, [this, line, order, disc, titleSet] {
-        if (line->empty() || state_.disc() != disc || state_.titleSet() != titleSet ||
+    connect(thread, &QThread::finished, this, [this, lines, order, disc, titleSet] {
+        if (state_.disc() != disc || state_.titleSet() != titleSet ||
             editing::streamOrderOf(state_) != order) {
             return;
         }
-        state_.appendLog(*line);
+        for (const std::string& line : *lines) state_.appendLog(line);
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();

@@ -7,8 +7,9 @@
 namespace gui {
 
 // Logs what the write will remap for the streams' new order ("Команд выбора дорожки будет
-// исправлено: …"). Counting reads the VOBs' navigation packs, so it runs on a thread of its
-// own; its line is logged only if the order and the disc are still the ones it counted for.
+// исправлено: …") and what a player will start with ("Плеер начнёт с: …", before and after).
+// Counting and playing read the VOBs, so they run on a thread of their own; the lines are
+// logged only if the order and the disc are still the ones they were found for.
 class StreamOrderPreview : public QObject {
     Q_OBJECT
   public:

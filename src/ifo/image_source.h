@@ -35,7 +35,7 @@ inline const std::string kImageNotPlain =
 class ImageRefused : public Error {
   public:
     ImageRefused(const std::string& message, std::string file)
-        : Error(message, std::move(file), "image") {}
+        : Error(message, std::move(file), ErrorCode("image")) {}
 };
 
 // An information file of the image's VIDEO_TS folder and where its bytes lie.

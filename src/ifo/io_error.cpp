@@ -62,7 +62,7 @@ std::string ioErrorMessage(const std::error_code& code) {
 }
 
 IoError::IoError(std::error_code code, std::string file)
-    : Error(ioErrorMessage(code), std::move(file), "io"), code_(code) {}
+    : Error(ioErrorMessage(code), std::move(file), ErrorCode("io")), code_(code) {}
 
 bool isReadOnly(const IoError& error) {
     if (error.code() == std::errc::read_only_file_system) return true;

@@ -43,6 +43,13 @@ constexpr std::uint64_t kVmgFirstPlayChain = 0x84;
 constexpr std::uint64_t kVmgMenuChainTableSector = 0xC8;
 constexpr std::uint64_t kVmgMenuVobuMapSector = 0xDC;
 inline const std::string kVmgVob = "video_ts.vob";
+// The start sector of TT_SRPT, the table of titles (32 bits): the number of titles (16 bits) at
+// its start, then from byte 8 one 12-byte entry per title, whose byte 6 is its title set.
+constexpr std::uint64_t kVmgTitleTableSector = 0xC4;
+constexpr std::uint64_t titleTableCount(std::uint64_t table) { return table; }
+constexpr std::uint64_t titleEntrySet(std::uint64_t table, int title) {
+    return table + 8 + 12 * static_cast<std::uint64_t>(title - 1) + 6;
+}
 // The start sector of VMG_VTS_ATRT (32 bits).
 constexpr std::uint64_t kVmgAttributeTableSector = 208;
 
@@ -190,6 +197,11 @@ constexpr std::uint64_t menuUnitCount(std::uint64_t table) { return table; }
 constexpr std::uint64_t menuUnitOffsetPointer(std::uint64_t table, std::uint64_t i) {
     return table + 8 + 8 * i + 4;
 }
+// In a unit, a menu chain's category (chainCategory) has bit 7 set for a menu's entry chain
+// and the menu in its low four bits: 2 the title menu (the Video Manager's), 3 the root menu.
+constexpr std::uint8_t kMenuKind = 0x0F;
+constexpr std::uint8_t kTitleMenu = 2;
+constexpr std::uint8_t kRootMenu = 3;
 // The VOBU address maps of the menu VOBs (VTSM_VOBU_ADMAP) and of the title VOBs
 // (VTS_VOBU_ADMAP), sectors (32 bits): the map's last byte (32 bits), then from byte 4 one
 // 32-bit sector per navigation pack, counted from the start of the VOBs (VTS_nn_0.VOB for the

@@ -48,6 +48,27 @@ std::vector<std::uint64_t> menuProgramChains(const CheckedBytes& vts, std::uint6
     return chains;
 }
 
+std::vector<std::uint64_t> menuEntryChains(const CheckedBytes& file, std::uint64_t tableSector,
+                                           std::uint8_t menu) {
+    std::vector<std::uint64_t> chains;
+    const std::uint64_t table = std::uint64_t{file.u32(tableSector)} * kSectorSize;
+    if (table == 0) return chains;
+    const std::uint16_t units = file.u16(menuUnitCount(table));
+    for (std::uint64_t u = 0; u < units; ++u) {
+        const std::uint64_t unit = table + file.u32(menuUnitOffsetPointer(table, u));
+        const std::uint16_t count = file.u16(programChainCount(unit));
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint8_t category = file.u8(chainCategory(unit, i));
+            if (!(category & kEntryChainFlag) || (category & kMenuKind) != menu) continue;
+            const std::uint64_t chain = unit + file.u32(chainOffsetPointer(unit, i));
+            file.checkInside(chain, kChainSubpictureControlEnd);
+            if (std::find(chains.begin(), chains.end(), chain) == chains.end())
+                chains.push_back(chain);
+        }
+    }
+    return chains;
+}
+
 std::vector<ChainCommand> chainCommands(const CheckedBytes& file, std::uint64_t chain) {
     std::vector<ChainCommand> commands;
     const std::uint16_t offset = file.u16(chainCommandTableOffset(chain));

@@ -24,6 +24,10 @@ std::vector<ProgramChain> programChains(const CheckedBytes& vts);
 // when there are no menus.
 std::vector<std::uint64_t> menuProgramChains(const CheckedBytes& file, std::uint64_t tableSector);
 
+// The entry chains of menu `menu` (kTitleMenu, kRootMenu …) in those units, each once.
+std::vector<std::uint64_t> menuEntryChains(const CheckedBytes& file, std::uint64_t tableSector,
+                                           std::uint8_t menu);
+
 // A command of a chain's command table.
 struct ChainCommand {
     enum Kind { kPre = 0, kPost = 1, kCell = 2 };

@@ -1,175 +1,335 @@
 #include "ifo/vm_command.h"
 
-#include <optional>
+#include <numeric>
 
 namespace ifo {
 
 namespace {
 
-constexpr std::uint8_t kSystemRegister = 0x80;
-constexpr std::uint8_t kSystemRegisterNumber = 0x1F;
-constexpr int kAudioRegister = 1;
-constexpr int kSubpictureRegister = 2;
-constexpr int kSetStreams = 1;  // the system-set operation SetSTN
-constexpr int kEqual = 2;       // compare operations: 2 ==, 3 !=, others ordered or bitwise
+constexpr std::uint8_t kSystemFlag = 0x80;
+constexpr std::uint8_t kSystemNumber = 0x1F;
+constexpr std::uint8_t kGeneralNumber = 0x0F;
+constexpr std::uint8_t kImmediateSet = 0x10;
+constexpr std::uint8_t kImmediateCompare = 0x80;
+constexpr int kSetStreams = 1;
+constexpr int kSetRegisterMode = 3;
+constexpr int kEqual = 2;
 constexpr int kNotEqual = 3;
+constexpr int kMove = 1;
+constexpr int kSwap = 2;
+constexpr int kAnd = 9;
+constexpr int kOr = 10;
 constexpr std::uint8_t kSelectFlag = 0x80;  // SetSTN: this stream is set
 constexpr std::uint8_t kAudioValue = 0x7F;
-constexpr std::uint8_t kSubpictureNumber = 0x3F;  // below the display flag (0x40)
+constexpr int kSubpictureNumber = 0x3F;  // below the display flag (0x40)
+constexpr std::uint8_t kLinkOperation = 0x1F;
 
-// A register operand's byte, or an immediate 16-bit operand's first byte.
-struct Operand {
-    int at;
-    bool immediate;
-};
-
-// Where a command's comparison takes its two operands, as the machine's decoder reads them
-// for each command type; none when the command compares nothing.
-struct Comparison {
-    int operation;
-    std::optional<Operand> left;  // none: a general register named by a nibble
-    Operand right;
-};
-
-// The register of an 8-bit register operand: the system register's number, or -1 for a
-// general register.
-int systemRegister(std::uint8_t reg) {
-    return (reg & kSystemRegister) ? (reg & kSystemRegisterNumber) : -1;
+Operand immediateOr(bool immediate, int immediateAt, int registerAt) {
+    return immediate ? Operand{true, immediateAt, false} : Operand{false, registerAt, false};
 }
 
-class Decoded {
-  public:
-    explicit Decoded(const Command& c) : c_(c) {}
+Operand reg(int at) { return Operand{false, at, false}; }
+Operand nibble(int at) { return Operand{false, at, true}; }
 
-    int type() const { return c_[0] >> 5; }
-    bool immediateSet() const { return (c_[0] & 0x10) != 0; }
-    int systemSetOperation() const { return c_[0] & 0x0F; }
+}  // namespace
 
-    std::optional<Comparison> comparison() const {
-        const int operation = (c_[1] >> 4) & 0x07;
-        if (operation == 0) return std::nullopt;
-        const bool immediate = (c_[1] & 0x80) != 0;
-        switch (type()) {
-            case 0:
-                return Comparison{operation, Operand{3, false},
-                                  immediate ? Operand{4, true} : Operand{5, false}};
-            case 1:
-                if (immediateSet())
-                    return Comparison{operation, Operand{6, false}, Operand{7, false}};
-                return Comparison{operation, Operand{3, false},
-                                  immediate ? Operand{4, true} : Operand{5, false}};
-            case 2:
-                return Comparison{operation, Operand{6, false}, Operand{7, false}};
-            case 3:
-                return Comparison{operation, Operand{2, false},
-                                  immediate ? Operand{6, true} : Operand{7, false}};
-            case 4:
-            case 5:
-            case 6:
-                return Comparison{operation, std::nullopt,
-                                  immediate ? Operand{4, true} : Operand{5, false}};
-            default:
-                return std::nullopt;
+int registerOf(const Command& command, const Operand& operand) {
+    const std::uint8_t byte = command[static_cast<std::size_t>(operand.at)];
+    if (operand.nibble || !(byte & kSystemFlag)) return byte & kGeneralNumber;
+    return kSystem + (byte & kSystemNumber);
+}
+
+DecodedCommand decodeCommand(const Command& c) {
+    DecodedCommand d;
+    d.type = c[0] >> 5;
+    const bool setImmediate = (c[0] & kImmediateSet) != 0;
+    const bool compareImmediate = (c[1] & kImmediateCompare) != 0;
+    const int compareOperation = (c[1] >> 4) & 0x07;
+    const int setOperation = c[0] & 0x0F;
+    const bool links = (c[7] & kLinkOperation) != 0;
+    const auto compare = [&](Operand left, Operand right) {
+        if (compareOperation != 0)
+            d.compare = DecodedCommand::Compare{compareOperation, left, right};
+    };
+    const auto set = [&](int target, Operand source, bool guarded) {
+        if (setOperation != 0)
+            d.set = DecodedCommand::Set{setOperation, target, source, guarded, false};
+    };
+    switch (d.type) {
+        case 0:
+            compare(reg(3), immediateOr(compareImmediate, 4, 5));
+            d.transfers = (c[1] & 0x0F) != 0;
+            break;
+        case 1:
+            if (setImmediate) {  // a jump or call: registers only
+                compare(reg(6), reg(7));
+                d.transfers = true;
+            } else {
+                compare(reg(3), immediateOr(compareImmediate, 4, 5));
+                d.transfers = (c[1] & 0x0F) == 1 ? links : (c[1] & 0x0F) != 0;
+            }
+            break;
+        case 2:
+            d.systemOperation = setOperation;
+            compare(reg(6), reg(7));
+            d.transfers = !d.compare && links;
+            if (d.systemOperation == kSetRegisterMode) {
+                d.set = DecodedCommand::Set{kMove, c[5] & kGeneralNumber,
+                                            immediateOr(setImmediate, 2, 3), d.compare.has_value(),
+                                            (c[5] & 0x80) != 0};
+            } else if (d.systemOperation == 6) {
+                d.systemValue = immediateOr(setImmediate, 4, 5);
+            } else if (d.systemOperation == 2 || d.systemOperation == 4) {
+                d.systemValue = immediateOr(setImmediate, 2, 3);
+            }
+            break;
+        case 3:
+            compare(reg(2), immediateOr(compareImmediate, 6, 7));
+            set(c[3] & kGeneralNumber, immediateOr(setImmediate, 4, 5), d.compare.has_value());
+            d.transfers = !d.compare && links;
+            break;
+        case 4:
+            // The set comes first, and always; the comparison reads the register it set.
+            set(c[1] & kGeneralNumber, immediateOr(setImmediate, 2, 3), false);
+            compare(nibble(1), immediateOr(compareImmediate, 4, 5));
+            d.transfers = links;
+            break;
+        case 5:
+        case 6:
+            // The comparison's first operand moves to byte 4 when the set's value fills 2 … 3.
+            if (setImmediate) {
+                compare(reg(4), reg(5));
+            } else {
+                compare(reg(3), immediateOr(compareImmediate, 4, 5));
+            }
+            set(c[1] & kGeneralNumber, immediateOr(setImmediate, 2, 2), d.compare.has_value());
+            d.transfers = links;
+            break;
+        default:
+            break;
+    }
+    return d;
+}
+
+RegisterKinds streamRegisters(const std::vector<Command>& commands) {
+    std::array<int, 16> parent;
+    std::iota(parent.begin(), parent.end(), 0);
+    std::array<bool, 16> audio{}, subpicture{};
+    const auto root = [&](int r) {
+        while (parent[static_cast<std::size_t>(r)] != r) r = parent[static_cast<std::size_t>(r)];
+        return r;
+    };
+    const auto join = [&](int a, int b) { parent[static_cast<std::size_t>(root(a))] = root(b); };
+    // Whether `other` tells of `general`'s kind: another general register or SPRM 1 / 2.
+    const auto relate = [&](int general, int other) {
+        if (other < kSystem) join(general, other);
+        if (other == kAudioSystemRegister) audio[static_cast<std::size_t>(general)] = true;
+        if (other == kSubpictureSystemRegister)
+            subpicture[static_cast<std::size_t>(general)] = true;
+    };
+    for (const Command& c : commands) {
+        const DecodedCommand d = decodeCommand(c);
+        if (d.type == 2 && d.systemOperation == kSetStreams && !(c[0] & kImmediateSet)) {
+            if (c[3] & kSelectFlag) audio[c[3] & kGeneralNumber] = true;
+            if (c[4] & kSelectFlag) subpicture[c[4] & kGeneralNumber] = true;
+        }
+        if (d.set && !d.set->source.immediate &&
+            (d.set->operation == kMove || d.set->operation == kSwap)) {
+            relate(d.set->target, registerOf(c, d.set->source));
+        }
+        if (d.compare && !d.compare->right.immediate) {
+            const int left = registerOf(c, d.compare->left);
+            const int right = registerOf(c, d.compare->right);
+            if (left < kSystem) relate(left, right);
+            if (right < kSystem) relate(right, left);
         }
     }
-
-    // The register operands a set command reads as a value (not as a comparison).
-    std::vector<int> valueRegisters() const {
-        switch (type()) {
-            case 2:
-                if (immediateSet()) return {};
-                if (systemSetOperation() == 2 || systemSetOperation() == 3) return {3};
-                if (systemSetOperation() == 6) return {5};
-                return {};
-            case 3:
-                return immediateSet() ? std::vector<int>{} : std::vector<int>{5};
-            case 4:
-            case 5:
-            case 6:
-                return immediateSet() ? std::vector<int>{} : std::vector<int>{3};
-            default:
-                return {};
-        }
+    std::array<bool, 16> rootAudio{}, rootSubpicture{};
+    for (int r = 0; r < 16; ++r) {
+        rootAudio[static_cast<std::size_t>(root(r))] |= audio[static_cast<std::size_t>(r)];
+        rootSubpicture[static_cast<std::size_t>(root(r))] |=
+            subpicture[static_cast<std::size_t>(r)];
     }
+    RegisterKinds kinds;
+    for (int r = 0; r < 16; ++r) {
+        const auto at = static_cast<std::size_t>(root(r));
+        kinds[static_cast<std::size_t>(r)] = rootAudio[at] && rootSubpicture[at]
+                                                 ? RegisterKind::kMixed
+                                             : rootAudio[at]      ? RegisterKind::kAudio
+                                             : rootSubpicture[at] ? RegisterKind::kSubpicture
+                                                                  : RegisterKind::kOther;
+    }
+    return kinds;
+}
 
-  private:
-    const Command& c_;
-};
+namespace {
 
 // The new number of stream `old` (0-based), or `old` past the map.
 int renumbered(const std::vector<int>& map, int old) {
     return old < static_cast<int>(map.size()) ? map[static_cast<std::size_t>(old)] : old;
 }
 
-bool reordered(const StreamRenumbering& r, int reg) {
-    return (reg == kAudioRegister && !r.audio.empty()) ||
-           (reg == kSubpictureRegister && !r.subpicture.empty());
-}
+class Remapper {
+  public:
+    Remapper(const Command& command, const StreamRenumbering& renumbering,
+             const RegisterKinds& registers)
+        : c_(command), renumbering_(renumbering), registers_(registers) {
+        result_.bytes = command;
+    }
+
+    RegisterKind kindOf(int reg) const {
+        if (reg == kAudioSystemRegister) return RegisterKind::kAudio;
+        if (reg == kSubpictureSystemRegister) return RegisterKind::kSubpicture;
+        if (reg < kSystem) return registers_[static_cast<std::size_t>(reg)];
+        return RegisterKind::kOther;
+    }
+    RegisterKind kindOf(const Operand& o) const { return kindOf(registerOf(c_, o)); }
+
+    // Whether the new order renumbers values of this kind.
+    bool moving(RegisterKind kind) const {
+        switch (kind) {
+            case RegisterKind::kAudio:
+                return !renumbering_.audio.empty();
+            case RegisterKind::kSubpicture:
+                return !renumbering_.subpicture.empty();
+            case RegisterKind::kMixed:
+                return !renumbering_.audio.empty() || !renumbering_.subpicture.empty();
+            default:
+                return false;
+        }
+    }
+
+    int mapped(RegisterKind kind, int value) const {
+        if (kind == RegisterKind::kAudio) return renumbered(renumbering_.audio, value);
+        return (value & ~kSubpictureNumber) |
+               renumbered(renumbering_.subpicture, value & kSubpictureNumber);
+    }
+
+    int immediate(const Operand& o) const {
+        return (c_[static_cast<std::size_t>(o.at)] << 8) | c_[static_cast<std::size_t>(o.at) + 1];
+    }
+    void putImmediate(const Operand& o, int value) {
+        result_.bytes[static_cast<std::size_t>(o.at)] = static_cast<std::uint8_t>(value >> 8);
+        result_.bytes[static_cast<std::size_t>(o.at) + 1] = static_cast<std::uint8_t>(value);
+    }
+
+    // An empty reason when the comparison stays exact.
+    std::string compare(const DecodedCommand::Compare& compare) {
+        const RegisterKind left = kindOf(compare.left);
+        const bool equality = compare.operation == kEqual || compare.operation == kNotEqual;
+        if (compare.right.immediate) {
+            if (!moving(left)) return {};
+            if (left == RegisterKind::kMixed) return kStreamMixed;
+            if (!equality) return kStreamOrderCompared;
+            putImmediate(compare.right, mapped(left, immediate(compare.right)));
+            return {};
+        }
+        const RegisterKind right = kindOf(compare.right);
+        if (!moving(left) && !moving(right)) return {};
+        if (left != right) return kStreamComparedWithRegister;
+        if (left == RegisterKind::kMixed) return kStreamMixed;
+        return equality ? std::string() : kStreamOrderCompared;
+    }
+
+    std::string set(const DecodedCommand::Set& set, bool unconditional,
+                    const StartSelection& start) {
+        const RegisterKind target = kindOf(set.target);
+        const RegisterKind source =
+            set.source.immediate ? RegisterKind::kOther : kindOf(set.source);
+        if (!moving(target)) {
+            if (!moving(source)) return {};
+            return set.operation == kMove || set.operation == kSwap ? kStreamOtherValue
+                                                                    : kStreamArithmetic;
+        }
+        if (target == RegisterKind::kMixed) return kStreamMixed;
+        if (set.counter) return kStreamCounter;
+        if (set.source.immediate) {
+            const int value = immediate(set.source);
+            if (set.operation == kMove) {
+                const bool chosen =
+                    unconditional &&
+                    (target == RegisterKind::kAudio ? start.audio : start.subpicture);
+                putImmediate(set.source,
+                             chosen
+                                 ? (target == RegisterKind::kAudio ? 0 : value & ~kSubpictureNumber)
+                                 : mapped(target, value));
+                return {};
+            }
+            // Setting or clearing the display flag leaves the number as it is.
+            const bool keepsNumber =
+                target == RegisterKind::kSubpicture &&
+                ((set.operation == kAnd && (value & kSubpictureNumber) == kSubpictureNumber) ||
+                 (set.operation == kOr && (value & kSubpictureNumber) == 0));
+            return keepsNumber ? std::string() : kStreamArithmetic;
+        }
+        if (set.operation == kMove || set.operation == kSwap)
+            return source == target ? std::string() : kStreamOtherValue;
+        return kStreamArithmetic;
+    }
+
+    std::string selectStreams(bool unconditional, const StartSelection& start) {
+        if (!(c_[0] & kImmediateSet)) {
+            const auto from = [&](int at, RegisterKind kind) -> std::string {
+                if (!(c_[static_cast<std::size_t>(at)] & kSelectFlag)) return {};
+                const RegisterKind found =
+                    kindOf(c_[static_cast<std::size_t>(at)] & kGeneralNumber);
+                if (!moving(found)) return {};
+                return found == kind ? std::string() : kStreamMixed;
+            };
+            std::string reason = from(3, RegisterKind::kAudio);
+            if (reason.empty()) reason = from(4, RegisterKind::kSubpicture);
+            if (reason.empty() && (c_[5] & kSelectFlag) && moving(kindOf(c_[5] & kGeneralNumber))) {
+                reason = kStreamOtherValue;
+            }
+            return reason;
+        }
+        if ((c_[3] & kSelectFlag) && !renumbering_.audio.empty()) {
+            const int old = c_[3] & kAudioValue;
+            const int now = unconditional && start.audio ? 0 : renumbered(renumbering_.audio, old);
+            result_.bytes[3] = static_cast<std::uint8_t>(kSelectFlag | now);
+        }
+        if ((c_[4] & kSelectFlag) && !renumbering_.subpicture.empty()) {
+            const int old = c_[4] & kSubpictureNumber;
+            const int now =
+                unconditional && start.subpicture ? 0 : renumbered(renumbering_.subpicture, old);
+            result_.bytes[4] = static_cast<std::uint8_t>((c_[4] & ~kSubpictureNumber) | now);
+        }
+        return {};
+    }
+
+    RemappedCommand run(const StartSelection& start) {
+        const DecodedCommand d = decodeCommand(c_);
+        std::string reason;
+        if (d.compare) reason = compare(*d.compare);
+        if (reason.empty() && d.set) reason = set(*d.set, !d.set->guarded, start);
+        if (reason.empty() && d.systemValue && !d.systemValue->immediate &&
+            moving(kindOf(*d.systemValue))) {
+            reason = kStreamOtherValue;
+        }
+        if (reason.empty() && d.type == 2 && d.systemOperation == kSetStreams)
+            reason = selectStreams(!d.compare, start);
+        if (!reason.empty()) {
+            result_.kind = RemappedCommand::kRefused;
+            result_.reason = reason;
+            result_.bytes = c_;
+        } else if (result_.bytes != c_) {
+            result_.kind = RemappedCommand::kRemapped;
+        }
+        return result_;
+    }
+
+  private:
+    const Command& c_;
+    const StreamRenumbering& renumbering_;
+    const RegisterKinds& registers_;
+    RemappedCommand result_;
+};
 
 }  // namespace
 
 RemappedCommand remapStreamCommand(const Command& command, const StreamRenumbering& renumbering,
-                                   bool startsAudio, bool startsSubpicture) {
-    const Decoded decoded(command);
-    RemappedCommand result;
-    result.bytes = command;
-    const auto refuse = [&](const std::string& reason) {
-        result.kind = RemappedCommand::kRefused;
-        result.reason = reason;
-        return result;
-    };
-
-    for (const int at : decoded.valueRegisters()) {
-        if (reordered(renumbering, systemRegister(command[static_cast<std::size_t>(at)])))
-            return refuse(kStreamNumberCopied);
-    }
-
-    const std::optional<Comparison> comparison = decoded.comparison();
-    if (comparison) {
-        const auto registerOf = [&](const Operand& o) {
-            return o.immediate ? -1 : systemRegister(command[static_cast<std::size_t>(o.at)]);
-        };
-        const int left = comparison->left ? registerOf(*comparison->left) : -1;
-        const int right = registerOf(comparison->right);
-        if (reordered(renumbering, right)) return refuse(kStreamComparedWithRegister);
-        if (reordered(renumbering, left)) {
-            if (!comparison->right.immediate) return refuse(kStreamComparedWithRegister);
-            if (comparison->operation != kEqual && comparison->operation != kNotEqual)
-                return refuse(kStreamOrderCompared);
-            const auto at = static_cast<std::size_t>(comparison->right.at);
-            const int value = (command[at] << 8) | command[at + 1];
-            int mapped = value;
-            if (left == kAudioRegister) {
-                mapped = renumbered(renumbering.audio, value);
-            } else {
-                const int number = value & kSubpictureNumber;
-                mapped = (value & ~kSubpictureNumber) | renumbered(renumbering.subpicture, number);
-            }
-            result.bytes[at] = static_cast<std::uint8_t>(mapped >> 8);
-            result.bytes[at + 1] = static_cast<std::uint8_t>(mapped);
-        }
-    }
-
-    if (decoded.type() == 2 && decoded.systemSetOperation() == kSetStreams) {
-        const bool audio = (command[3] & kSelectFlag) != 0 && !renumbering.audio.empty();
-        const bool subpicture = (command[4] & kSelectFlag) != 0 && !renumbering.subpicture.empty();
-        if ((audio || subpicture) && !decoded.immediateSet()) return refuse(kIndirectSelection);
-        const bool unconditional = !comparison;
-        if (audio) {
-            const int old = command[3] & kAudioValue;
-            const int chosen =
-                startsAudio && unconditional ? 0 : renumbered(renumbering.audio, old);
-            result.bytes[3] = static_cast<std::uint8_t>(kSelectFlag | chosen);
-        }
-        if (subpicture) {
-            const int old = command[4] & kSubpictureNumber;
-            const int chosen =
-                startsSubpicture && unconditional ? 0 : renumbered(renumbering.subpicture, old);
-            result.bytes[4] = static_cast<std::uint8_t>((command[4] & ~kSubpictureNumber) | chosen);
-        }
-    }
-    if (result.bytes != command) result.kind = RemappedCommand::kRemapped;
-    return result;
+                                   const RegisterKinds& registers, StartSelection start) {
+    return Remapper(command, renumbering, registers).run(start);
 }
 
 }  // namespace ifo

@@ -11,7 +11,7 @@ namespace txn {
 class WriteRefused : public ifo::Error {
   public:
     // `code`: which refusal, one of the words below.
-    WriteRefused(std::string code, const std::string& message, std::string file = {})
+    WriteRefused(ifo::ErrorCode code, const std::string& message, std::string file = {})
         : ifo::Error(message, std::move(file), std::move(code)) {}
 };
 
@@ -24,24 +24,24 @@ class JournalRefused : public WriteRefused {
 
 // The codes of refusals and failures of the write, the undo and recovery.
 namespace code {
-inline const std::string kBusy = "busy";
-inline const std::string kLink = "link";
-inline const std::string kLinked = "linked";
-inline const std::string kStale = "stale";
-inline const std::string kReadOnly = "read-only";
-inline const std::string kJournalMismatch = "journal-mismatch";
-inline const std::string kJournalRefused = "journal-refused";
-inline const std::string kJournalDamaged = "journal-damaged";
-inline const std::string kJournalReadOnly = "journal-read-only";
-inline const std::string kFailedRestored = "failed-restored";
-inline const std::string kFailedJournalKept = "failed-journal-kept";
+inline const ifo::ErrorCode kBusy{"busy"};
+inline const ifo::ErrorCode kLink{"link"};
+inline const ifo::ErrorCode kLinked{"linked"};
+inline const ifo::ErrorCode kStale{"stale"};
+inline const ifo::ErrorCode kReadOnly{"read-only"};
+inline const ifo::ErrorCode kJournalMismatch{"journal-mismatch"};
+inline const ifo::ErrorCode kJournalRefused{"journal-refused"};
+inline const ifo::ErrorCode kJournalDamaged{"journal-damaged"};
+inline const ifo::ErrorCode kJournalReadOnly{"journal-read-only"};
+inline const ifo::ErrorCode kFailedRestored{"failed-restored"};
+inline const ifo::ErrorCode kFailedJournalKept{"failed-journal-kept"};
 }  // namespace code
 
 // A write that started and failed. The message says whether the files are as they were or
 // the journal was kept for the next scan to restore them.
 class WriteFailed : public ifo::Error {
   public:
-    WriteFailed(std::string code, const std::string& message, std::string file = {})
+    WriteFailed(ifo::ErrorCode code, const std::string& message, std::string file = {})
         : ifo::Error(message, std::move(file), std::move(code)) {}
 };
 

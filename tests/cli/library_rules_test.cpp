@@ -23,8 +23,8 @@ class LibraryRules : public fixtures::EditorTest {
     static media::ProbeResult subtitlesFound(std::uint64_t pictures1, std::uint64_t forced1,
                                              std::uint64_t pictures2, std::uint64_t forced2) {
         media::ProbeResult probe;
-        probe.subtitles = {{0, 1, pictures1, pictures1, forced1},
-                           {1, 2, pictures2, pictures2, forced2}};
+        probe.subtitles = {{0, 1, {ifo::SubpictureField::kNarrow}, pictures1, pictures1, forced1},
+                           {1, 2, {ifo::SubpictureField::kNarrow}, pictures2, pictures2, forced2}};
         probe.subtitleLists[0] = {true, 0};
         probe.subtitleLists[1] = {true, 1};
         probe.suggestedCount = 3;

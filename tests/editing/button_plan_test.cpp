@@ -1,12 +1,13 @@
 // The button plan on title VOBs split over two files: the VOBU address map's sectors count
-// across the files, only the commands that change are patched, and a selection that cannot
-// be remapped, or a sector that is no navigation pack, refuses the plan.
+// across the files, only the commands that change are patched, the registers the buttons
+// select streams from are followed, and commands that cannot be remapped (each named, ten at
+// most), or a sector that is no navigation pack, refuse the plan.
 
 #include <gtest/gtest.h>
 
-#include "editing/stream_order.h"
 #include "ifo/layout.h"
 #include "ifo/nav_pack.h"
+#include "plan/stream_commands.h"
 #include "support/expect_error.h"
 #include "txn/refusal.h"
 
@@ -58,14 +59,21 @@ class ButtonPlan : public ::testing::Test {
         order.audioFrom = {3, 1, 2, 4, 5, 6, 7, 8};
     }
 
-    editing::ButtonPlan plan(const Bytes& pack0, const Bytes& pack3) const {
+    plan::CommandPlan plan(const Bytes& pack0, const Bytes& pack3) const {
         Bytes part1(2 * kSector, 0xEE), part2(2 * kSector, 0xEE);
         std::copy(pack0.begin(), pack0.end(), part1.begin());
         std::copy(pack3.begin(), pack3.end(), part2.begin() + kSector);
+        return planOn({vob("VTS_01_1.VOB", part1), vob("VTS_01_2.VOB", part2)});
+    }
+    plan::CommandPlan planOn(std::vector<VobFile> titles) const {
         editing::TitleSetVobs vobs;
-        vobs.titles = {vob("VTS_01_1.VOB", part1), vob("VTS_01_2.VOB", part2)};
-        return editing::planButtons(order, ifo::CheckedBytes(vtsBytes, "VTS_01_0.IFO"),
-                                    ifo::CheckedBytes(vmgBytes, "VIDEO_TS.IFO"), vobs);
+        vobs.titles = std::move(titles);
+        editing::WriteInput input;
+        input.contents[editing::kTitleSet] = &vtsBytes;
+        input.contents[editing::kVmg] = &vmgBytes;
+        input.paths[editing::kTitleSet] = "VTS_01_0.IFO";
+        input.paths[editing::kVmg] = "VIDEO_TS.IFO";
+        return plan::planStreamCommands(order, input, vobs);
     }
 
     Bytes vtsBytes = Bytes(2 * kSector, 0);
@@ -75,20 +83,31 @@ class ButtonPlan : public ::testing::Test {
 };
 
 TEST_F(ButtonPlan, PatchesTheChangedCommandsWhereverTheirFileIs) {
-    const editing::ButtonPlan result =
+    const plan::CommandPlan result =
         plan(navigationPack(jump, jump), navigationPack({0x51, 0, 0, 0x82, 0, 0, 0, 0}, jump));
-    EXPECT_EQ(result.commands, 1);
-    ASSERT_EQ(result.patches.size(), 1u);
-    EXPECT_EQ(result.patches[0], (editing::VobPatch{"VTS_01_2.VOB", kSector + kPci + 0x8E + 10,
+    EXPECT_EQ(result.buttonCommands, 1);
+    ASSERT_EQ(result.buttons.size(), 1u);
+    EXPECT_EQ(result.buttons[0], (editing::VobPatch{"VTS_01_2.VOB", kSector + kPci + 0x8E + 10,
                                                     Bytes{0x51, 0, 0, 0x80, 0, 0, 0, 0}}));
 }
 
+TEST_F(ButtonPlan, FollowsTheRegistersButtonsSelectStreamsFrom) {
+    // Button 1 of one pack stores stream 3 in g12, button 2 of the other selects from g12.
+    const ifo::Command store{0x71, 0, 0, 0x0C, 0, 0x02, 0, 0};
+    const plan::CommandPlan result =
+        plan(navigationPack(store, jump), navigationPack(jump, {0x41, 0, 0, 0x8C, 0, 0, 0, 0}));
+    ASSERT_EQ(result.buttons.size(), 1u);
+    EXPECT_EQ(result.buttons[0], (editing::VobPatch{"VTS_01_1.VOB", kPci + 0x8E + 10,
+                                                    Bytes{0x71, 0, 0, 0x0C, 0, 0x00, 0, 0}}));
+}
+
 TEST_F(ButtonPlan, RefusesWhatCannotBeRemappedAndWhatIsNoNavigationPack) {
+    const ifo::Command select{0x41, 0, 0, 0x80, 0, 0, 0, 0};  // audio = g0
+    const ifo::Command add{0x73, 0, 0, 0x00, 0, 0x01, 0, 0};  // g0 += 1
     fixtures::expectError<txn::WriteRefused>(
-        [&] {
-            plan(navigationPack(jump, {0x41, 0, 0, 0x80, 0, 0, 0, 0}), navigationPack(jump, jump));
-        },
-        editing::kRefuseReorder + ifo::kIndirectSelection + "; VTS_01_1.VOB, сектор 0, кнопка 2",
+        [&] { plan(navigationPack(select, add), navigationPack(jump, add)); },
+        editing::kRefuseReorder + ifo::kStreamArithmetic +
+            ": VTS_01_1.VOB, сектор 0, кнопка 2, VTS_01_2.VOB, сектор 1, кнопка 2",
         "/disc/VTS_01_1.VOB");
     fixtures::expectError<ifo::Error>([&] { plan(navigationPack(jump, jump), Bytes(kSector, 0)); },
                                       ifo::kNotANavigationPack, "/disc/VTS_01_2.VOB");
@@ -97,6 +116,40 @@ TEST_F(ButtonPlan, RefusesWhatCannotBeRemappedAndWhatIsNoNavigationPack) {
     fixtures::expectError<ifo::Error>(
         [&] { plan(navigationPack(jump, jump), navigationPack(jump, jump)); }, ifo::kPointsOutside,
         "VTS_01_0.IFO");
+}
+
+TEST_F(ButtonPlan, AMapNamesItsVobsOnlyWhenItHoldsPacks) {
+    fixtures::expectError<txn::WriteRefused>(
+        [&] { planOn({}); }, editing::kRefuseReorderVob + "VOB фильма", "VTS_01_0.IFO");
+    put32(vtsBytes, kSector, 3);  // an empty map
+    EXPECT_TRUE(planOn({}).buttons.empty());
+}
+
+TEST_F(ButtonPlan, NamesTenRefusedCommandsAndCountsTheRest) {
+    // Six packs of two buttons, in one VOB: eleven additions to the register button 1 selects
+    // from.
+    put32(vtsBytes, kSector, 4 * 7 - 1);
+    Bytes part(6 * kSector, 0);
+    const ifo::Command select{0x41, 0, 0, 0x80, 0, 0, 0, 0};
+    const ifo::Command add{0x73, 0, 0, 0x00, 0, 0x01, 0, 0};
+    std::vector<std::string> refused;
+    for (int p = 0; p < 6; ++p) {
+        put32(vtsBytes, kSector + 4 + 4 * static_cast<std::size_t>(p),
+              static_cast<std::uint32_t>(p));
+        const Bytes pack = navigationPack(p == 0 ? select : add, add);
+        std::copy(pack.begin(), pack.end(), part.begin() + p * static_cast<long>(kSector));
+        for (int b = p == 0 ? 2 : 1; b <= 2; ++b) {
+            refused.push_back("VTS_01_1.VOB, сектор " + std::to_string(p) + ", кнопка " +
+                              std::to_string(b));
+        }
+    }
+    ASSERT_EQ(refused.size(), 11u);
+    std::string places;
+    for (std::size_t i = 0; i < 10; ++i) places += (i > 0 ? ", " : "") + refused[i];
+    fixtures::expectError<txn::WriteRefused>(
+        [&] { planOn({vob("VTS_01_1.VOB", part)}); },
+        editing::kRefuseReorder + ifo::kStreamArithmetic + ": " + places + " и ещё 1",
+        "/disc/VTS_01_1.VOB");
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ TEST_F(Recovery, APlantedJournalChangesAndRemovesNothing) {
             ADD_FAILURE() << "the scan used the journal";
         } catch (const txn::JournalRefused& e) {
             EXPECT_TRUE(std::string(e.what()).starts_with(txn::kJournalNotUsed)) << e.what();
-            EXPECT_EQ(e.errorCode(), txn::code::kJournalRefused);
+            EXPECT_EQ(e.errorCode(), txn::code::kJournalRefused.word);
             EXPECT_TRUE(e.file().ends_with(txn::kJournalName)) << e.file();
         }
         EXPECT_EQ(fixtures::readFolder(folder.path()), files);

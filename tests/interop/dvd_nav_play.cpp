@@ -2,11 +2,14 @@
 // optionally activates menu buttons one after another (B1,B2,…: each at the next navigation
 // pack of the menu), plays title 1 when a menu waits with no button left to press, and
 // writes the packets of the audio stream libdvdnav made active, as an MPEG audio file, and
-// prints that stream:
+// prints that stream and the subtitle stream it made active:
 //
-//   audio 2        (the stream of the VOBs, 0 … 7)
+//   audio 2 subtitle 1         (the streams of the VOBs, the subtitle shown)
+//   audio 2 subtitle 1 hidden  (only its forced pictures shown)
 //
-// Usage: dvd_nav_play FOLDER|IMAGE OUTPUT [B1,B2,…]
+// With lang=xx the player's preferred audio language is xx.
+//
+// Usage: dvd_nav_play FOLDER|IMAGE OUTPUT [B1,B2,…] [lang=xx]
 
 #include <dvdnav/dvdnav.h>
 
@@ -43,12 +46,21 @@ void dumpPack(const uint8_t* pack, int length, int streamId, std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "Usage: dvd_nav_play FOLDER|IMAGE OUTPUT [B1,B2,...]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "Usage: dvd_nav_play FOLDER|IMAGE OUTPUT [B1,B2,...] [lang=xx]\n");
         return 2;
     }
+    const char* pressing = "";
+    const char* language = nullptr;
+    for (int a = 3; a < argc; ++a) {
+        if (std::strncmp(argv[a], "lang=", 5) == 0) {
+            language = argv[a] + 5;
+        } else {
+            pressing = argv[a];
+        }
+    }
     std::vector<int> buttons;
-    for (const char* at = argc == 4 ? argv[3] : ""; *at;) {
+    for (const char* at = pressing; *at;) {
         buttons.push_back(std::atoi(at));
         at = std::strchr(at, ',') ? std::strchr(at, ',') + 1 : at + std::strlen(at);
     }
@@ -59,10 +71,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
+    if (language &&
+        dvdnav_audio_language_select(nav, const_cast<char*>(language)) != DVDNAV_STATUS_OK) {
+        std::fprintf(stderr, "cannot prefer %s\n", language);
+        return 1;
+    }
     std::FILE* out = std::fopen(argv[2], "wb");
     if (!out) return 1;
     static uint8_t block[DVD_VIDEO_LB_LEN];
-    int stream = -1, packs = 0;
+    int stream = -1, subtitle = -1, packs = 0;
     for (int blocks = 0; blocks < 20000 && packs < 400; ++blocks) {
         int32_t event = 0, length = 0;
         if (dvdnav_get_next_block(nav, block, &event, &length) != DVDNAV_STATUS_OK) {
@@ -94,7 +111,10 @@ int main(int argc, char** argv) {
         if (event == DVDNAV_WAIT) dvdnav_wait_skip(nav);
         if (event == DVDNAV_STOP) break;
         if (event == DVDNAV_BLOCK_OK && inTitle) {
-            if (stream < 0) stream = dvdnav_get_active_audio_stream(nav);
+            if (stream < 0) {
+                stream = dvdnav_get_active_audio_stream(nav);
+                subtitle = dvdnav_get_active_spu_stream(nav);
+            }
             if (stream >= 0) dumpPack(block, length, 0xC0 + stream, out);
             ++packs;
         }
@@ -105,6 +125,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no title reached\n");
         return 1;
     }
-    std::printf("audio %d\n", stream);
+    std::printf("audio %d subtitle %d%s\n", stream, subtitle & 0x1F,
+                (subtitle & 0x80) ? " hidden" : "");
     return 0;
 }

@@ -29,6 +29,20 @@
 #   order-start     the title's pre-commands: "audio=0;"
 #   order-indirect  the title's pre-commands: "g0=1; audio=g0;"
 #   order-first-play  the first-play chain: "audio=2; jump title 1;"
+# Like commercial discs, carrying the streams in general registers:
+#   order-registers the first-play chain: "g12=0; g11=64; jump titleset 1 menu;"; the menu of
+#                   languages: button 1 "g12=1; jump title 1;", button 2 "g12=2; g11=65; jump
+#                   title 1;"; the title's pre-commands "audio=g12; subtitle=g11;", its
+#                   post-commands "g12=audio; g11=subtitle;"
+#   order-disc-menu as order-registers, the stores made by the Video Manager's title menu
+#                   (entered from first play): "g12=0; g11=64; jump titleset 1 menu;"
+#   order-arithmetic  as order-start, with "g12=0; audio=g12;" and the post-commands
+#                   "g12=audio; g12=g12+1; g11=g12+2;"
+#   order-goto      the menu's buttons "g1=1; jump title 1;", "g1=2; jump title 1;", the title's
+#                   pre-commands "if (g1 eq 1) audio=1; else { if (g1 eq 2) audio=2; else
+#                   audio=0; }"
+#   order-language  the title's pre-commands by the player's language: "if (s16 eq 25701)
+#                   audio=1; if (s16 eq 26226) audio=2;" (de, fr)
 #
 # Images of some of the discs, in OUT/images:
 #   NAME.iso          genisoimage -dvd-video -udf (UDF bridge, libdvdread opens it directly)
@@ -179,11 +193,11 @@ echo '<subpictures><stream><spu start="00:00:00.00" force="yes" highlight="clips
     >clips/buttons.xml
 spumux -s 0 clips/buttons.xml <clips/menu-still.mpg >clips/menu.mpg 2>>spumux.log ||
     { cat spumux.log; exit 1; }
-# ordered NAME VMGM MENUS PRE: the title set of the order discs.
+# ordered NAME VMGM MENUS PRE [POST]: the title set of the order discs.
 ordered() {
     disc "$1" "$2" "<titleset>$3<titles><video format=\"pal\" resolution=\"352x288\" aspect=\"4:3\"/>
     $(streams audio en de fr) $(streams subpicture de fr)
-    <pgc>$4<vob file=\"clips/tones-subs.mpg\"/></pgc></titles></titleset>"
+    <pgc>$4<vob file=\"clips/tones-subs.mpg\"/>${5:-}</pgc></titles></titleset>"
 }
 ordered order-menu "<vmgm><fpc>jump titleset 1 menu;</fpc></vmgm>" \
     "<menus><video format=\"pal\" resolution=\"352x288\" aspect=\"4:3\"/><pgc entry=\"root\">
@@ -193,6 +207,25 @@ ordered order-menu "<vmgm><fpc>jump titleset 1 menu;</fpc></vmgm>" \
 ordered order-start "$plain" "" "<pre>audio=0;</pre>"
 ordered order-indirect "$plain" "" "<pre>g0=1; audio=g0;</pre>"
 ordered order-first-play "<vmgm><fpc>audio=2; jump title 1;</fpc></vmgm>" "" ""
+# menu BUTTON1 BUTTON2: the title set's menu of two buttons.
+menu() {
+    echo "<menus><video format=\"pal\" resolution=\"352x288\" aspect=\"4:3\"/><pgc entry=\"root\">
+    <button name=\"b1\">$1</button><button name=\"b2\">$2</button>
+    <vob file=\"clips/menu.mpg\" pause=\"inf\"/></pgc></menus>"
+}
+ordered order-registers "<vmgm><fpc>g12=0; g11=64; jump titleset 1 menu;</fpc></vmgm>" \
+    "$(menu "g12=1; jump title 1;" "g12=2; g11=65; jump title 1;")" \
+    "<pre>audio=g12; subtitle=g11;</pre>" "<post>g12=audio; g11=subtitle;</post>"
+ordered order-disc-menu "<vmgm><fpc>jump vmgm menu entry title;</fpc><menus><pgc entry=\"title\">
+    <pre>g12=0; g11=64; jump titleset 1 menu;</pre></pgc></menus></vmgm>" \
+    "$(menu "g12=1; jump title 1;" "g12=2; g11=65; jump title 1;")" \
+    "<pre>audio=g12; subtitle=g11;</pre>" "<post>g12=audio; g11=subtitle;</post>"
+ordered order-arithmetic "$plain" "" \
+    "<pre>g12=0; audio=g12;</pre>" "<post>g12=audio; g12=g12+1; g11=g12+2;</post>"
+ordered order-goto "<vmgm><fpc>jump titleset 1 menu;</fpc></vmgm>" \
+    "$(menu "g1=1; jump title 1;" "g1=2; jump title 1;")" \
+    "<pre>if (g1 eq 1) audio=1; else { if (g1 eq 2) audio=2; else audio=0; }</pre>"
+ordered order-language "$plain" "" "<pre>if (s16 eq 25701) audio=1; if (s16 eq 26226) audio=2;</pre>"
 
 
 for name in three-sets two-langs second-title subtitles order-menu; do

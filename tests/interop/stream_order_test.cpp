@@ -1,7 +1,8 @@
 // The streams' order edited through trovik-cli on the order discs (three audio streams, tones
-// of 300, 400 and 500 Hz, en de fr; subtitles de fr), judged by libdvdnav playing the disc as
-// a player does (dvd_nav_play: the stream it makes active, whose packets are decoded by ffmpeg
-// and measured), by lsdvd, by libdvdread (dvd_title_sets) and by the files' bytes.
+// of 300, 400 and 500 Hz, en de fr; subtitles de fr; some carrying the streams in general
+// registers as commercial discs do), judged by libdvdnav playing the disc as a player does
+// (dvd_nav_play: the stream it makes active, whose packets are decoded by ffmpeg and measured), by
+// lsdvd, by libdvdread (dvd_title_sets) and by the files' bytes.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <tuple>
 
+#include "ifo/vm_command.h"
 #include "reader_output.h"
 #include "support/disc_builder.h"
 #include "support/run_command.h"
@@ -81,10 +84,12 @@ class OrderDisc {
         int frequency;
         bool operator==(const Played&) const = default;
     };
-    Played play(const std::string& buttons = "") const {
+    Played play(const std::string& buttons = "", const std::string& language = "") const {
         const std::string mpeg = work.file("played.mp2"), pcm = work.file("played.pcm");
-        const std::string out = fixtures::outputOf(std::string(TROVIK_NAV_PLAY) + " " + disc + " " +
-                                                   mpeg + " " + buttons);
+        const std::string out =
+            fixtures::outputOf(std::string(TROVIK_NAV_PLAY) + " " + disc + " " + mpeg + " " +
+                               buttons + (language.empty() ? "" : " lang=" + language));
+        subtitle = out.substr(out.find("subtitle ") + 9);
         fixtures::outputOf("ffmpeg -loglevel error -y -f mp3 -i " + mpeg +
                            " -ac 1 -ar 48000 -f s16le -acodec pcm_s16le " + pcm);
         return {std::atoi(out.substr(out.find(' ') + 1).c_str()),
@@ -94,6 +99,8 @@ class OrderDisc {
 
     fixtures::TempFolder work;
     std::string disc = work.file("VIDEO_TS");
+    // The subtitle stream the last play made active: "1\n", "1 hidden\n".
+    mutable std::string subtitle;
     fixtures::FolderFiles before;
 };
 
@@ -192,16 +199,130 @@ TEST(StreamOrder, SubtitlesAndTheJsonFollowTheOrder) {
     EXPECT_EQ(files.at("VIDEO_TS.IFO"), files.at("VIDEO_TS.BUP"));
 }
 
-TEST(StreamOrder, AnIndirectSelectionIsRefusedWithNothingWritten) {
-    OrderDisc disc("order-indirect");
+TEST(StreamOrder, StreamsCarriedInRegistersAreFollowed) {
+    // First play (or the disc's title menu) stores stream 1 in g12 and subtitle 1 shown in
+    // g11; the title set menu's buttons store audio 2, and audio 3 with subtitle 2; the title
+    // selects from them and stores them back.
+    for (const std::string name : {"order-registers", "order-disc-menu"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> presses = {"", "1", "2"};
+        OrderDisc authored(name);
+        std::vector<OrderDisc::Played> before;
+        std::vector<std::string> subtitles;
+        for (const std::string& buttons : presses) {
+            before.push_back(authored.play(buttons));
+            subtitles.push_back(authored.subtitle);
+        }
+        ASSERT_EQ(before, (std::vector<OrderDisc::Played>{{0, 300}, {1, 400}, {2, 500}}));
+        ASSERT_EQ(subtitles, (std::vector<std::string>{"0\n", "0\n", "1\n"}));
+        for (const auto& [options, start, sub] :
+             {std::tuple{"--default-audio 3", 500, "0\n"},
+              std::tuple{"--default-audio 2", 400, "0\n"},
+              std::tuple{"--default-sub 2", 300, "1\n"},
+              std::tuple{"--default-audio 3 --default-sub 2", 500, "1\n"}}) {
+            SCOPED_TRACE(options);
+            OrderDisc disc(name);
+            disc.write(options);
+            // Pressing nothing, the title starts with the chosen streams.
+            EXPECT_EQ(disc.play().frequency, start);
+            EXPECT_EQ(disc.subtitle, sub);
+            // Each button plays what it played before; button 1, choosing no subtitle, keeps the
+            // one first play chose.
+            for (std::size_t i = 1; i < presses.size(); ++i) {
+                EXPECT_EQ(disc.play(presses[i]).frequency, before[i].frequency) << presses[i];
+                EXPECT_EQ(disc.subtitle, i == 1 ? std::string(sub) : subtitles[i]) << presses[i];
+            }
+            const CommandResult undone = disc.cli("--undo");
+            ASSERT_EQ(undone.status, 0) << undone.err;
+            EXPECT_EQ(fixtures::readFolder(disc.disc), disc.before);
+        }
+    }
+}
+
+TEST(StreamOrder, SelectionsGuardedByTheirConditionsKeepTheirStreams) {
+    // Buttons 1 and 2 set g1, which the title's Gotos test; or the player's language.
+    struct Way {
+        const char* disc;
+        std::string buttons, language;
+    };
+    for (const Way& way :
+         {Way{"order-goto", "", ""}, Way{"order-goto", "1", ""}, Way{"order-goto", "2", ""},
+          Way{"order-language", "", "de"}, Way{"order-language", "", "fr"}}) {
+        SCOPED_TRACE(std::string(way.disc) + " " + way.buttons + " " + way.language);
+        OrderDisc disc(way.disc);
+        const int authored = disc.play(way.buttons, way.language).frequency;
+        disc.write("--default-audio 3");
+        EXPECT_EQ(disc.play(way.buttons, way.language).frequency, authored);
+    }
+}
+
+TEST(StreamOrder, TheFirstPlaysSelectionFollowsTheDefault) {
+    // "audio=2;" in first play, and "g0=1; audio=g0;" in the title's pre-commands.
+    for (const auto& [name, options, frequency] :
+         {std::tuple{"order-first-play", "--default-audio 1", 300},
+          std::tuple{"order-first-play", "--default-audio 2", 400},
+          std::tuple{"order-indirect", "--default-audio 3", 500},
+          std::tuple{"order-indirect", "--default-audio 1", 300}}) {
+        SCOPED_TRACE(std::string(name) + " " + options);
+        OrderDisc disc(name);
+        disc.write(options);
+        EXPECT_EQ(disc.play().frequency, frequency);
+    }
+}
+
+TEST(StreamOrder, ArithmeticOnAStreamRegisterIsRefusedNamingEachCommand) {
+    OrderDisc disc("order-arithmetic");
     const CommandResult refused = disc.cli("--default-audio 2 --write");
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("VTS_01_0.IFO"), std::string::npos) << refused.err;
-    EXPECT_NE(refused.err.find("PGC фильма 1, предкоманда 2"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(ifo::kStreamArithmetic +
+                               ": PGC фильма 1, посткоманда 2, PGC фильма 1, посткоманда 4"),
+              std::string::npos)
+        << refused.err;
     EXPECT_EQ(fixtures::readFolder(disc.disc), disc.before);
     // The languages can still be written.
     disc.write("--lang 1=ru");
     EXPECT_NE(disc.lsdvd().find("Audio: 1, Language: ru"), std::string::npos);
+}
+
+TEST(StreamOrder, ADefaultThePlayerStartsWithAlreadyWritesNothing) {
+    OrderDisc disc("order-start");
+    const CommandResult result = disc.cli("--default-audio 1 --write");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.find("Все изменения записаны"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Записывать нечего"), std::string::npos) << result.out;
+    EXPECT_EQ(fixtures::readFolder(disc.disc), disc.before);
+}
+
+TEST(StreamOrder, WhatThePlayerWillStartWithIsWhatItStartsWithAfterTheWrite) {
+    // Pressing the highlighted button of each menu: button 1 of order-registers and order-goto
+    // chooses the second audio stream.
+    const auto starts = [](const nlohmann::json& start) {
+        return start.is_null() ? std::string("null") : start.dump();
+    };
+    for (const auto& [name, options, now, planned] :
+         {std::tuple{"order-registers", "--default-audio 3 --default-sub 2",
+                     R"({"audio":2,"subtitle":1})", R"({"audio":3,"subtitle":1})"},
+          std::tuple{"order-first-play", "--default-audio 1", R"({"audio":3,"subtitle":null})",
+                     R"({"audio":1,"subtitle":null})"},
+          std::tuple{"order-goto", "--default-audio 3", R"({"audio":2,"subtitle":null})",
+                     R"({"audio":3,"subtitle":null})"}}) {
+        SCOPED_TRACE(std::string(name) + " " + options);
+        OrderDisc disc(name);
+        const CommandResult shown = disc.cli(std::string("--json ") + options);
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        const nlohmann::json before = nlohmann::json::parse(shown.out);
+        EXPECT_EQ(starts(before["startsWith"]), now);
+        EXPECT_EQ(starts(before["plannedStartsWith"]), planned);
+        disc.write(options);
+        const nlohmann::json after = nlohmann::json::parse(disc.cli("--json").out);
+        EXPECT_EQ(starts(after["startsWith"]), planned);
+        EXPECT_TRUE(after["plannedStartsWith"].is_null());
+    }
+    // The Gotos keep the highlighted button's stream: the log says the write leaves it.
+    OrderDisc disc("order-goto");
+    EXPECT_NE(disc.cli("--default-audio 3").out.find("Запись не изменит, с чего начнёт плеер"),
+              std::string::npos);
 }
 
 TEST(StreamOrder, UsageErrorsWriteNothing) {
@@ -239,6 +360,24 @@ TEST(StreamOrder, AWriteKilledAtItsVobPatchIsRolledBack) {
     EXPECT_EQ(fixtures::readFolder(disc.disc), disc.before);
 }
 
+TEST(StreamOrder, AWriteReadsEachNavigationPackOnce) {
+    OrderDisc disc("order-registers");
+    const std::string vob = fs::canonical(disc.disc + "/VTS_01_0.VOB").string();
+    const std::string trace = disc.work.file("reads.txt");
+    const CommandResult written =
+        runCommand("strace -f -qq -e trace=pread64 -P " + vob + " -o " + trace + " " + TROVIK_CLI +
+                   " " + disc.disc + " --default-audio 3 --write");
+    ASSERT_EQ(written.status, 0) << written.err;
+    std::istringstream lines(fixtures::outputOf("cat " + trace));
+    std::multiset<std::string> sectors;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("pread64(") == std::string::npos) continue;
+        sectors.insert(line.substr(line.rfind(',') + 1));
+    }
+    ASSERT_FALSE(sectors.empty());
+    for (const std::string& sector : sectors) EXPECT_EQ(sectors.count(sector), 1u) << sector;
+}
+
 TEST(StreamOrder, AnImageGetsItsVobsPatchedToo) {
     fixtures::TempFolder work;
     const std::string image = work.file("disc.iso");
@@ -249,7 +388,7 @@ TEST(StreamOrder, AnImageGetsItsVobsPatchedToo) {
     const std::string out = fixtures::outputOf(std::string(TROVIK_NAV_PLAY) + " " + image + " " +
                                                work.file("a.mp2") + " 1");
     // Button 1 still selects the 500 Hz stream, now number 1.
-    EXPECT_EQ(out, "audio 2\n");
+    EXPECT_EQ(out.substr(0, 8), "audio 2 ");
 }
 
 }  // namespace

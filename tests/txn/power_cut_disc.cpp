@@ -194,8 +194,9 @@ Outcome outcomeOf(const std::function<std::vector<std::string>()>& run) {
         outcome.reported = Reported::kCut;
     } catch (const txn::WriteFailed& e) {
         outcome.message = e.what();
-        outcome.reported = e.errorCode() == txn::code::kFailedRestored ? Reported::kRestored
-                                                                       : Reported::kJournalKept;
+        outcome.reported = e.errorCode() == txn::code::kFailedRestored.word
+                               ? Reported::kRestored
+                               : Reported::kJournalKept;
     } catch (const ifo::Error& e) {
         outcome.message = e.what();
         outcome.reported = Reported::kRefused;
