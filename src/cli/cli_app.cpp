@@ -184,7 +184,7 @@ Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& 
         if (editor.state().scanComplete()) checkStreamsAvailable(editor.state(), options);
         if (options.probe) outcome.probe = probeChosenTitleSet(editor.state(), err);
         if (options.write) {
-            editor.write();
+            outcome.changed = editor.write();
             outcome.written = true;
         }
         if (options.undo) {

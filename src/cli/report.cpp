@@ -81,7 +81,7 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     }
     out << "Количество дорожек субтитров: " << state.subtitleCountText() << '\n';
     if (outcome.probe) printProbePlain(out, *outcome.probe);
-    if (outcome.written) out << "Все изменения записаны\n";
+    if (outcome.written && outcome.changed) out << "Все изменения записаны\n";
     if (outcome.undone) out << "Последняя запись отменена\n";
 }
 
@@ -122,6 +122,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
         {"subtitleCount", state.subtitleCountText()},
         {"subtitles", subtitles},
         {"written", outcome.written},
+        {"changed", outcome.changed},
         {"undone", outcome.undone},
         {"probe", outcome.probe ? probeJson(*outcome.probe) : json(nullptr)},
         {"error", outcome.error ? json(*outcome.error) : json(nullptr)},

@@ -11,6 +11,7 @@ namespace cli {
 
 struct Outcome {
     bool written = false;
+    bool changed = false;  // the write changed bytes; false when nothing needed writing
     bool undone = false;
     std::optional<std::string> error;
     std::optional<std::string> errorFile;

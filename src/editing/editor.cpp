@@ -15,7 +15,7 @@ void Editor::scan(const FolderAsker& askFolder) { scanDisc(state_, askFolder); }
 
 void Editor::selectTitleSet(int number) { loadTitleSet(state_, number); }
 
-void Editor::write() { writeChanges(state_); }
+bool Editor::write() { return writeChanges(state_); }
 
 bool Editor::undo() {
     const UndoResult result = undoLastWrite(state_);

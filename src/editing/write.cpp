@@ -8,6 +8,7 @@
 #include "editing/count_rule.h"
 #include "editing/disc_place.h"
 #include "editing/ordered_write.h"
+#include "editing/write_summary.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
@@ -225,8 +226,10 @@ ifo::Bytes slice(const ifo::Bytes& bytes, std::uint64_t position, std::size_t co
 
 }  // namespace
 
-void writeChanges(EditorState& state) {
+bool writeChanges(EditorState& state) {
     checkedStreamCount(state);
+    // Read before the write: it leaves the state as the disc then is.
+    const WriteSummary summary = summarizeWrite(state);
     const ScannedDisc& scanned = *state.disc();
     const ScannedTitleSet& set = *scanned.titleSet(state.titleSet());
     const ifo::DiscSource source = ifo::DiscSource::open(scanned.source.path());
@@ -289,6 +292,10 @@ void writeChanges(EditorState& state) {
             if (!fileOfMember[member]) return session.read(members[member], position, count);
             return slice(contents[*fileOfMember[member]], position, count);
         });
+    if (changes.empty()) {
+        state.appendLog(kNothingWritten);
+        return false;
+    }
     const txn::Committed committed =
         session.commit(members, changes, &store, txn::UndoStore::canonicalDisc(source.path()));
 
@@ -308,8 +315,10 @@ void writeChanges(EditorState& state) {
     written->vmg.bytes = contents[kVmg];
     if (written->vmgBackup.file) written->vmgBackup.file->bytes = contents[kVmgBackup];
     state.setDisc(std::move(written));
+    state.appendLog(writtenText(summary));
     for (const std::string& warning : committed.warnings) state.appendWarning(warning);
     if (order.any()) state.orderWritten();
+    return true;
 }
 
 }  // namespace editing
