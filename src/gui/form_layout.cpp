@@ -80,6 +80,19 @@ void placeBeside(QWidget* window, const QWidget* main, QSize client) {
     window->move(placed.topLeft());
 }
 
+void keepOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (room.contains(frame)) return;
+    const QSize border = frame.size() - window->size();
+    const QSize fits(std::min(frame.width(), room.width()), std::min(frame.height(), room.height()));
+    if (fits != frame.size()) window->resize(fits - border);
+    window->move(std::clamp(frame.left(), room.left(), room.right() + 1 - fits.width()),
+                 std::clamp(frame.top(), room.top(), room.bottom() + 1 - fits.height()));
+}
+
 void showModeless(QWidget* window, bool& placed) {
     if (!placed) {
         centreOnScreen(window);

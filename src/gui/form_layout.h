@@ -56,6 +56,10 @@ QRect besideFrame(const QRect& room, const QRect& main, QSize client, QSize fram
 // Places `window` so, beside the shown window `main`; it may end up smaller than `client`.
 void placeBeside(QWidget* window, const QWidget* main, QSize client);
 
+// Moves and shrinks a framed window into its screen's free area where it sticks out: the
+// frame a window manager adds is known only once the window is shown.
+void keepOnScreen(QWidget* window);
+
 // Shows a window that is made once and hidden when closed: centred the first time, later
 // where it was left, and brought forward. `placed` remembers the first showing.
 void showModeless(QWidget* window, bool& placed);

@@ -310,6 +310,14 @@ void TStreamsWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void TStreamsWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Once framed, the first time: later moves are the user's.
+    if (settled_ || !isVisible() || frameGeometry().size() == size()) return;
+    settled_ = true;
+    keepOnScreen(this);
+}
+
 bool TStreamsWindow::eventFilter(QObject* watched, QEvent* event) {
     // The picture opens first over this window, later where the user left it.
     if (watched == Samples->view() && event->type() == QEvent::Show && !viewPlaced_) {

@@ -93,6 +93,7 @@ class TStreamsWindow : public QWidget {
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -106,6 +107,8 @@ class TStreamsWindow : public QWidget {
     MainWindow main_;
     bool placed_ = false;
     bool viewPlaced_ = false;
+    // Whether the first showing has its window manager's frame and lies on the screen.
+    bool settled_ = false;
     std::unique_ptr<StreamOrderCells> audioOrder_;
     std::unique_ptr<StreamOrderCells> subtitleOrder_;
 };
