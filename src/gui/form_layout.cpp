@@ -87,7 +87,8 @@ void keepOnScreen(QWidget* window) {
     const QRect frame = window->frameGeometry();
     if (room.contains(frame)) return;
     const QSize border = frame.size() - window->size();
-    const QSize fits(std::min(frame.width(), room.width()), std::min(frame.height(), room.height()));
+    const QSize fits(std::min(frame.width(), room.width()),
+                     std::min(frame.height(), room.height()));
     if (fits != frame.size()) window->resize(fits - border);
     window->move(std::clamp(frame.left(), room.left(), room.right() + 1 - fits.width()),
                  std::clamp(frame.top(), room.top(), room.bottom() + 1 - fits.height()));

@@ -83,9 +83,12 @@ QString lostStreamsQuestion(const editing::EditorState& state, const editing::Wr
                                             "больше не покажут их:\n\n")) +
         lines.join(QLatin1Char('\n'));
     if (packets) {
-        text += QStringLiteral(
-            "\n\nПроверка VOB нашла в файлах фильма пакеты этих дорожек: они там останутся, но "
-            "играть их будет нельзя.");
+        text += lines.size() == 1 ? QStringLiteral(
+                                        "\n\nПроверка VOB нашла в файлах фильма пакеты этой "
+                                        "дорожки: они там останутся, но играть их будет нельзя.")
+                                  : QStringLiteral(
+                                        "\n\nПроверка VOB нашла в файлах фильма пакеты этих "
+                                        "дорожек: они там останутся, но играть их будет нельзя.");
     }
     return text + QStringLiteral(
                       "\n\nЗаписать всё равно? Запись можно отменить кнопкой "

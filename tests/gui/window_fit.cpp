@@ -36,9 +36,10 @@ bool fits(QWidget& window, const char* name) {
     const QRect room = window.screen()->availableGeometry();
     const QRect frame = window.frameGeometry();
     const bool inside = shown && room.contains(frame);
-    std::cout << name << ": " << frame.width() << "x" << frame.height() << "+" << frame.x()
-              << "+" << frame.y() << " on " << room.width() << "x" << room.height() << " at "
-              << window.devicePixelRatioF() << "× scale: " << (inside ? "fits" : "DOES NOT FIT") << '\n';
+    std::cout << name << ": " << frame.width() << "x" << frame.height() << "+" << frame.x() << "+"
+              << frame.y() << " on " << room.width() << "x" << room.height() << " at "
+              << window.devicePixelRatioF() << "× scale: " << (inside ? "fits" : "DOES NOT FIT")
+              << '\n';
     return inside;
 }
 
