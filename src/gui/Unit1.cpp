@@ -25,6 +25,7 @@
 #include "dvd_folder.h"
 #include "form_layout.h"
 #include "language_combo.h"
+#include "last_folder.h"
 #include "one_line_edit.h"
 #include "streams_window.h"
 #include "txn/refusal.h"
@@ -180,6 +181,8 @@ void TForm1::createControls() {
 
     BrowseForFolder1 = new TBrowseForFolder(this);
     BrowseForFolder1->setObjectName(QStringLiteral("BrowseForFolder1"));
+    // The dialog opens where the last run left it.
+    BrowseForFolder1->Path = rememberedFolder();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
@@ -318,6 +321,7 @@ void TForm1::BitBtn1Click() {
     editor_.scan([this]() -> std::optional<std::string> {
         choiceCancelled_ = !BrowseForFolder1->Execute();
         if (choiceCancelled_) return std::nullopt;
+        rememberFolder(BrowseForFolder1->Path);
         return QFile::encodeName(BrowseForFolder1->Path).toStdString();
     });
     if (StreamsWindow) StreamsWindow->mirrorState();

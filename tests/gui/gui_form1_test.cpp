@@ -144,6 +144,12 @@ TEST_F(MainWindow, ScansThroughTheFolderButton) {
     EXPECT_TRUE(form.BitBtn2->isEnabled());
 }
 
+TEST_F(MainWindow, TheNextRunOpensTheDialogAtTheFolderChosenLast) {
+    chooseFolder(folder.path());
+    const TForm1 next;
+    EXPECT_EQ(next.BrowseForFolder1->Path, QString::fromStdString(folder.path()));
+}
+
 TEST_F(MainWindow, CountFieldRunsTheRuleAndTakesOneTypedCharacter) {
     chooseFolder(folder.path());
     fixtures::SeenBox seen;
