@@ -19,6 +19,7 @@
 #include "gui/gui_helpers.h"
 #include "one_line_edit.h"
 #include "support/disc_builder.h"
+#include "support/read_only_mount.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -248,7 +249,10 @@ TEST_F(MainWindow, FailuresAndRefusalsReachTheErrorBox) {
     }
     EXPECT_EQ(seen.shown, 1);
     // The file the error concerns, on its own line below the message.
-    EXPECT_EQ(seen.text, QStringLiteral("File not found.\n") +
+    // What happened in plain words first, then the system's text and the file, each on a line.
+    EXPECT_EQ(seen.text, QStringLiteral("В этой папке нет DVD: не найден файл VIDEO_TS.IFO. "
+                                        "Укажите папку VIDEO_TS диска или папку, в которой она "
+                                        "лежит.\nFile not found.\n") +
                              QString::fromStdString(empty.path()) +
                              QStringLiteral("/VIDEO_TS.IFO"));
     EXPECT_EQ(seen.title, gui::Application()->Title());
@@ -265,6 +269,25 @@ TEST_F(MainWindow, FailuresAndRefusalsReachTheErrorBox) {
     EXPECT_EQ(seen.shown, 2);
     EXPECT_EQ(seen.text, QString::fromUtf8(gui::kRefuseChoiceCancelled) + QLatin1Char('.'));
     EXPECT_EQ(fixtures::readFile(folder.file("VIDEO_TS.IFO")), before);
+}
+
+TEST_F(MainWindow, AReadOnlyDiscsBoxSaysWhatHappenedInRussianFirst) {
+    const fixtures::ReadOnlyMount mount(folder.path());
+    if (!mount.available()) GTEST_SKIP() << "cannot mount here";
+    fixtures::SeenBox seen;
+    {
+        // Whichever step meets the read-only files first: the scan or the write.
+        const auto answer = fixtures::answerBox(seen);
+        chooseFolder(mount.path());
+        if (seen.shown == 0) {
+            form.editor().state().selectCode(1, "fr");
+            form.Timer1Timer();
+            QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        }
+    }
+    EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Нет доступа к файлу диска")))
+        << seen.text.toStdString();
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
 }
 
 TEST_F(MainWindow, FolderButtonBlinksUntilAMovieIsKnown) {
