@@ -22,8 +22,9 @@ void StreamOrderPreview::request() {
     });
     // Back on the window's thread, and not at all once the preview is gone.
     connect(thread, &QThread::finished, this, [this, line, order, disc, titleSet] {
-        if (line->empty() || state_.disc() != disc || state_.titleSet() != titleSet ||
-            editing::streamOrderOf(state_) != order) {
+        // An order that no command notices needs no word in the log.
+        if (line->empty() || *line == editing::remapLine(0, 0) || state_.disc() != disc ||
+            state_.titleSet() != titleSet || editing::streamOrderOf(state_) != order) {
             return;
         }
         state_.appendLog(*line);
