@@ -13,6 +13,6 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DTROVIK_SANITIZE=ON -DTROVIK_FUZZ=ON
+    -DTROVIK_SANITIZE=ON -DTROVIK_FUZZ=ON -DTROVIK_BUILD_GUI=OFF
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -32,6 +32,11 @@ constexpr const char* kUsage =
     "       [--audio-sample K=FILE.wav]... [--subtitle-sample K=FILE.png]... [--sample-start S]";
 
 constexpr const char* kVersion = "trovik-cli " TROVIK_VERSION;
+constexpr const char* kReportLost =
+    "отчёт вывести не удалось: стандартный вывод не принимает данные";
+constexpr const char* kReportLostAfterWrite =
+    "отчёт вывести не удалось: стандартный вывод не принимает данные. Сама запись (или отмена) "
+    "выполнена";
 
 // "K=VALUE" with K from 1 to `lists`.
 std::pair<int, std::string> splitChoice(const std::string& option, const std::string& text,
@@ -160,7 +165,6 @@ void checkStreamsAvailable(const editing::EditorState& state, const Options& opt
     }
 }
 
-
 using Log = std::function<void(const std::string&)>;
 
 // The samples asked for, of the title set the edits left chosen; the first that fails ends
@@ -187,7 +191,10 @@ Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& 
             outcome.changed = editor.write();
             outcome.written = true;
         }
-        if (options.undo) {
+        if (options.undo && editor.state().interruptedWriteUndone()) {
+            // The scan rolled back an interrupted write: that is what this undo undoes.
+            outcome.undone = outcome.recovered = true;
+        } else if (options.undo) {
             outcome.undone = editor.undo();
         }
         writeSamples(editor.state(), options, log);
@@ -352,6 +359,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         printJson(out, editor.state(), outcome);
     } else {
         printPlain(out, editor.state(), outcome);
+    }
+    out.flush();
+    if (!out) {
+        err << "trovik-cli: "
+            << (outcome.written || outcome.undone ? kReportLostAfterWrite : kReportLost) << '\n';
+        return kExitFailed;
     }
     if (outcome.error) {
         err << "trovik-cli: ";

@@ -82,7 +82,7 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     out << "Количество дорожек субтитров: " << state.subtitleCountText() << '\n';
     if (outcome.probe) printProbePlain(out, *outcome.probe);
     if (outcome.written && outcome.changed) out << "Все изменения записаны\n";
-    if (outcome.undone) out << "Последняя запись отменена\n";
+    if (outcome.undone && !outcome.recovered) out << "Последняя запись отменена\n";
 }
 
 void printJson(std::ostream& out, const editing::EditorState& state, const Outcome& outcome) {
@@ -124,6 +124,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
         {"written", outcome.written},
         {"changed", outcome.changed},
         {"undone", outcome.undone},
+        {"recovered", outcome.recovered},
         {"probe", outcome.probe ? probeJson(*outcome.probe) : json(nullptr)},
         {"error", outcome.error ? json(*outcome.error) : json(nullptr)},
         {"errorFile", outcome.errorFile ? json(*outcome.errorFile) : json(nullptr)},

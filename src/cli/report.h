@@ -13,6 +13,8 @@ struct Outcome {
     bool written = false;
     bool changed = false;  // the write changed bytes; false when nothing needed writing
     bool undone = false;
+    // The undo found an interrupted write: rolling it back was the undo.
+    bool recovered = false;
     std::optional<std::string> error;
     std::optional<std::string> errorFile;
     std::optional<std::string> hint;          // advice under the message

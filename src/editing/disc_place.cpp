@@ -21,8 +21,32 @@ std::string nameOf(const std::string& path) { return path.substr(path.find_last_
 }  // namespace
 
 txn::DiscPlace placeOf(const ifo::DiscSource& source) {
-    if (source.isImage()) return {folderOf(source.path()), nameOf(source.path()), true};
-    return {source.path(), source.find(ifo::kVmgIfo).name, false};
+    txn::DiscPlace place =
+        source.isImage() ? txn::DiscPlace{folderOf(source.path()), nameOf(source.path()), true}
+                         : txn::DiscPlace{source.path(), source.find(ifo::kVmgIfo).name, false};
+    // Only the disc's own files, spelled as the disc spells them, where the disc (or the
+    // image's own file systems) lays them out now.
+    place.locate = [source](const std::string& name) -> std::optional<txn::Member> {
+        if (!ifo::isDiscFileName(name)) return std::nullopt;
+        try {
+            const txn::Member member = memberOf(source, name);
+            if (member.name != name) return std::nullopt;
+            return member;
+        } catch (const ifo::Error&) {
+            return std::nullopt;
+        }
+    };
+    return place;
+}
+
+txn::Session openWritable(txn::Storage& storage, const txn::DiscPlace& place,
+                          txn::UndoStore* store) {
+    try {
+        return txn::Session::open(storage, place, store);
+    } catch (const ifo::IoError& e) {
+        if (!ifo::isReadOnly(e)) throw;
+        throw txn::WriteRefused(place.image ? kCopyReadOnlyImage : kCopyReadOnlyDisc, e.file());
+    }
 }
 
 txn::Member memberOf(const ifo::DiscSource& source, const std::string& name) {
@@ -36,6 +60,7 @@ txn::Member memberOf(const ifo::DiscSource& source, const std::string& name) {
     }
     const ifo::DiscSource::Entry& entry = source.find(name);
     if (source.isImage()) return {entry.name, nameOf(source.path()), entry.offset, *entry.length};
+    if (entry.length) return {entry.name, entry.name, 0, *entry.length};
     const std::optional<ifo::FileIdentity> identity = source.identity(entry.name);
     if (!identity) throw ifo::IoError(ifo::RuntimeError::kFileNotFound, source.displayPath(name));
     return {entry.name, entry.name, 0, identity->size};

@@ -27,6 +27,10 @@ bool Editor::undo() {
         state_.appendWarning(kRescanFailed + e.what());
     }
     for (const std::string& warning : result.warnings) state_.appendWarning(warning);
+    if (result.recovered) {
+        state_.appendLog(txn::kInterruptedWriteUndone);
+        return true;
+    }
     state_.appendLog(result.undone ? kUndone : kAlreadyUndone);
     return result.undone;
 }

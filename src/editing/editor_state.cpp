@@ -166,4 +166,9 @@ bool subtitlesReordered(const EditorState& state) {
     return state.subtitleDefaultChosen() || !inScannedOrder(state.subtitles());
 }
 
+void EditorState::useStorage(txn::Storage& storage, std::string undoRoot) {
+    storage_ = &storage;
+    undoRoot_ = std::move(undoRoot);
+}
+
 }  // namespace editing

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "editing/disc.h"
+#include "txn/storage.h"
+#include "txn/undo_store.h"
 
 namespace editing {
 
@@ -110,6 +112,16 @@ class EditorState {
     // position.
     void orderWritten();
 
+    // The last scan found an interrupted write and rolled it back.
+    bool interruptedWriteUndone() const { return interruptedWriteUndone_; }
+    void setInterruptedWriteUndone(bool undone) { interruptedWriteUndone_ = undone; }
+
+    // Where the scan, the write and the undo find the disc's files and the undo records: the
+    // real file system and the user's state folder, unless a test gives its own.
+    txn::Storage& storage() const { return *storage_; }
+    const std::string& undoRoot() const { return undoRoot_; }
+    void useStorage(txn::Storage& storage, std::string undoRoot);
+
     std::function<void()> onCountTextChange;
     std::function<void()> onChange;
 
@@ -136,6 +148,9 @@ class EditorState {
     bool scanComplete_ = false;
     bool audioDefault_ = false;
     bool subtitleDefault_ = false;
+    bool interruptedWriteUndone_ = false;
+    txn::Storage* storage_ = &txn::posixStorage();
+    std::string undoRoot_ = txn::UndoStore::defaultRoot();
 };
 
 // Whether the lists stand in another order than the disc's, or a default was chosen.

@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "catalog/conversions.h"
+#include "editing/disc_files.h"
 #include "editing/disc_place.h"
-#include "ifo/byte_file.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/error.h"
 #include "ifo/image_source.h"
@@ -20,31 +20,18 @@ namespace editing {
 
 namespace {
 
-ScannedFile readWhole(const ifo::DiscSource& source, const std::string& name) {
-    ifo::ByteFile file = ifo::ByteFile::open(source, name);
-    ScannedFile scanned{source.find(name).name, file.readAll()};
-    file.close();
-    return scanned;
-}
-
-// The first file the scan opens tells whether the disc can be changed where it is.
-ScannedFile readFirst(const ifo::DiscSource& source, const std::string& name) {
-    try {
-        return readWhole(source, name);
-    } catch (ifo::IoError& e) {
-        if (ifo::isReadOnly(e))
-            e.setHint(source.isImage() ? kCopyReadOnlyImage : kCopyReadOnlyDisc);
-        throw;
-    }
+ScannedFile readWhole(EditorState& state, const ifo::DiscSource& source, const std::string& name) {
+    return {source.find(name).name, readDiscFile(state.storage(), source, name)};
 }
 
 // The chosen image or folder, or the folder's VIDEO_TS subfolder when the user chose the
 // disc's own folder.
-ifo::DiscSource discSource(const std::string& chosen) {
-    ifo::DiscSource source = ifo::DiscSource::open(chosen);
+ifo::DiscSource discSource(txn::Storage& storage, const std::string& chosen) {
+    ifo::DiscSource source = openDisc(storage, chosen);
     if (!source.isImage() && source.spellings(ifo::kVmgIfo).empty()) {
-        if (const auto inner = source.subfolder(ifo::kVideoTsFolder)) {
-            return ifo::DiscSource::folder(*inner);
+        for (const ifo::DiscSource::Entry* inner : source.spellings(ifo::kVideoTsFolder)) {
+            if (isSubfolder(storage, source, inner->name))
+                return openDisc(storage, inner->container);
         }
     }
     return source;
@@ -59,11 +46,16 @@ std::string imageFilesRead(const ScannedDisc& disc) {
     return line;
 }
 
-// Puts back what an interrupted write replaced, before anything is read.
+// Puts back what an interrupted write replaced, before anything is read. A journal it will
+// not use fails the scan, naming it: the disc may be half-written, and is not shown as if whole.
 void recoverBeforeScan(EditorState& state, const ifo::DiscSource& source) {
-    txn::UndoStore store;
-    if (txn::recoverInterruptedWrite(txn::posixStorage(), placeOf(source), &store))
-        state.appendLog(txn::kInterruptedWriteUndone);
+    txn::UndoStore store(state.storage(), state.undoRoot());
+    state.setInterruptedWriteUndone(false);
+    const txn::Recovery recovery =
+        txn::recoverInterruptedWrite(state.storage(), placeOf(source), &store);
+    state.setInterruptedWriteUndone(recovery.restored);
+    if (recovery.restored) state.appendLog(txn::kInterruptedWriteUndone);
+    for (const std::string& warning : recovery.warnings) state.appendWarning(warning);
 }
 
 // What the scan and the write rely on in a title set's information file: its identifier and
@@ -92,7 +84,7 @@ ScannedBackup readBackup(EditorState& state, const ifo::DiscSource& source, cons
         return backup;
     }
     try {
-        backup.file = readWhole(source, backupName);
+        backup.file = readWhole(state, source, backupName);
         check(ifo::CheckedBytes(backup.file->bytes, backup.path));
     } catch (const catalog::ConversionError&) {
         throw;
@@ -289,7 +281,7 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
 
     auto disc = std::make_shared<ScannedDisc>();
     try {
-        disc->source = discSource(*chosen);
+        disc->source = discSource(state.storage(), *chosen);
     } catch (...) {
         state.appendLog(*chosen);
         throw;
@@ -298,7 +290,7 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     state.setCurrentFolder(disc->source.path());
     recoverBeforeScan(state, disc->source);
 
-    disc->vmg = readFirst(disc->source, ifo::kVmgIfo);
+    disc->vmg = readWhole(state, disc->source, ifo::kVmgIfo);
     const std::string vmgPath = disc->source.displayPath(disc->vmg.name);
     disc->vmgBackup = readBackup(state, disc->source, ifo::kVmgIfo, checkVmg);
     disc->vmgDamage = damageOf(state, disc->vmg, disc->vmgBackup, vmgPath, checkVmg);
@@ -315,7 +307,7 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
         // A copy of part of a disc lacks some title sets; players skip them, and so does the scan.
         set.present = !disc->source.spellings(ifo::titleSetIfoName(n)).empty();
         if (set.present) {
-            set.ifo = readWhole(disc->source, ifo::titleSetIfoName(n));
+            set.ifo = readWhole(state, disc->source, ifo::titleSetIfoName(n));
             const std::string path = disc->source.displayPath(set.ifo.name);
             set.backup = readBackup(state, disc->source, ifo::titleSetIfoName(n), checkTitleSet);
             set.damage = damageOf(state, set.ifo, set.backup, path, checkTitleSet);

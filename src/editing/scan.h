@@ -13,12 +13,6 @@ using FolderAsker = std::function<std::optional<std::string>()>;
 
 inline const std::string kNoMovieFound = "VTS сет с фильмом не найден";
 inline const std::string kTieNote = "Несколько VTS сетов одинаковой длительности, выбран первый";
-inline const std::string kCopyReadOnlyDisc =
-    "Файлы диска можно прочитать, но нельзя изменить здесь: сначала скопируйте папку VIDEO_TS в "
-    "папку, доступную для записи, и укажите копию";
-inline const std::string kCopyReadOnlyImage =
-    "Образ диска можно прочитать, но нельзя изменить здесь: сначала скопируйте образ в папку, "
-    "доступную для записи, и укажите копию";
 // Followed by the image's files that the scan read.
 inline const std::string kImageFilesRead = "Образ диска: прочитаны ";
 // Followed by the backup's name.

@@ -1,8 +1,9 @@
 #include "editing/undo.h"
 
+#include "editing/disc_files.h"
 #include "editing/disc_place.h"
-#include "ifo/image_source.h"
 #include "editing/write.h"
+#include "ifo/image_source.h"
 #include "txn/record_codec.h"
 #include "txn/refusal.h"
 #include "txn/transaction.h"
@@ -12,12 +13,14 @@ namespace editing {
 
 namespace {
 
-enum class Held { kAfter, kBefore, kNeither };
+enum class Held { kAfter, kBefore, kNeither, kBoth };
 
-// Which state of the record the member's bytes hold.
+// Which state of the record the member's bytes hold. A member the write left as it was holds
+// both, and says nothing of the others.
 Held heldBy(txn::Session& session, const txn::UndoRecord& record, std::size_t m) {
     const txn::UndoRecord::File& file = record.files[m];
     if (file.hashed) {
+        if (file.afterHash == file.beforeHash) return Held::kBoth;
         const ifo::Bytes bytes = session.read(file.member);
         const std::uint64_t hash = txn::fnv1a(bytes.data(), bytes.size());
         if (hash == file.afterHash) return Held::kAfter;
@@ -30,6 +33,7 @@ Held heldBy(txn::Session& session, const txn::UndoRecord& record, std::size_t m)
         after &= now == change.after;
         before &= now == change.before;
     }
+    if (after && before) return Held::kBoth;
     return after ? Held::kAfter : before ? Held::kBefore : Held::kNeither;
 }
 
@@ -37,15 +41,21 @@ Held heldBy(txn::Session& session, const txn::UndoRecord& record, std::size_t m)
 
 UndoResult undoLastWrite(const EditorState& state) {
     if (!state.disc()) throw txn::WriteRefused(kRefuseNoMovie);
-    const ifo::DiscSource source = ifo::DiscSource::open(state.disc()->source.path());
-    txn::UndoStore store;
-    return undoLastWrite(txn::posixStorage(), placeOf(source), store,
+    const ifo::DiscSource source = openDisc(state.storage(), state.disc()->source.path());
+    txn::UndoStore store(state.storage(), state.undoRoot());
+    return undoLastWrite(state.storage(), placeOf(source), store,
                          txn::UndoStore::canonicalDisc(source.path()));
 }
 
-UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place,
-                         txn::UndoStore& store, const std::string& disc) {
-    txn::Session session = txn::Session::open(storage, place, &store);
+UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place, txn::UndoStore& store,
+                         const std::string& disc) {
+    txn::Session session = openWritable(storage, place, &store);
+    if (session.recovered()) {
+        UndoResult rolledBack;
+        rolledBack.recovered = true;
+        rolledBack.warnings = session.recoveryWarnings();
+        return rolledBack;
+    }
     const auto found = store.last(disc);
     if (!found) throw txn::WriteRefused(kNothingToUndo, disc);
     txn::UndoRecord record = found->second;
@@ -65,8 +75,8 @@ UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place,
         members.push_back(record.files[m].member);
         const Held held = heldBy(session, record, m);
         if (held == Held::kNeither) throw txn::WriteRefused(kUndoRefused, shown(members[m]));
-        allAfter &= held == Held::kAfter;
-        allBefore &= held == Held::kBefore;
+        allAfter &= held == Held::kAfter || held == Held::kBoth;
+        allBefore &= held == Held::kBefore || held == Held::kBoth;
     }
     UndoResult result;
     if (!allAfter) {

@@ -6,6 +6,7 @@
 
 #include "catalog/conversions.h"
 #include "editing/count_rule.h"
+#include "editing/disc_files.h"
 #include "editing/disc_place.h"
 #include "editing/ordered_write.h"
 #include "editing/write_summary.h"
@@ -232,7 +233,7 @@ bool writeChanges(EditorState& state) {
     const WriteSummary summary = summarizeWrite(state);
     const ScannedDisc& scanned = *state.disc();
     const ScannedTitleSet& set = *scanned.titleSet(state.titleSet());
-    const ifo::DiscSource source = ifo::DiscSource::open(scanned.source.path());
+    const ifo::DiscSource source = openDisc(state.storage(), scanned.source.path());
     checkReadable(set.damage, set.backup, source.displayPath(set.ifo.name));
     checkReadable(scanned.vmgDamage, scanned.vmgBackup, source.displayPath(scanned.vmg.name));
 
@@ -241,9 +242,10 @@ bool writeChanges(EditorState& state) {
     const StreamOrder order = streamOrderOf(state);
     const std::vector<std::string> vobs = orderedWriteVobs(order, scanned, set, source);
 
-    txn::UndoStore store;
-    txn::Session session = txn::Session::open(txn::posixStorage(), placeOf(source), &store);
+    txn::UndoStore store(state.storage(), state.undoRoot());
+    txn::Session session = openWritable(state.storage(), placeOf(source), &store);
     if (session.recovered()) state.appendLog(txn::kInterruptedWriteUndone);
+    for (const std::string& warning : session.recoveryWarnings()) state.appendWarning(warning);
 
     // The files the scan read, and what it read of each; a backup the disc lacks is not made.
     const std::array<const ScannedFile*, kWriteFiles> read = {

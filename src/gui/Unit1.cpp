@@ -262,7 +262,7 @@ void TForm1::mirrorUndo() {
     // The records change only with a write or an undo, and each leaves a new disc behind.
     if (disc == undoDisc_) return;
     undoDisc_ = disc;
-    const QString offer = disc ? undoOffer(*disc) : QString();
+    const QString offer = undoOffer(editor_.state());
     UndoButton->setEnabled(!offer.isEmpty());
     UndoButton->setToolTip(
         offer.isEmpty() ? QStringLiteral("Для этого диска нет записей, которые можно отменить")

@@ -7,10 +7,11 @@
 
 namespace gui {
 
-QString undoOffer(const editing::ScannedDisc& disc) {
+QString undoOffer(const editing::EditorState& state) {
+    if (!state.disc()) return {};
     try {
-        txn::UndoStore store;
-        const auto last = store.last(txn::UndoStore::canonicalDisc(disc.source.path()));
+        txn::UndoStore store(state.storage(), state.undoRoot());
+        const auto last = store.last(txn::UndoStore::canonicalDisc(state.disc()->source.path()));
         if (!last) return {};
         QStringList files;
         for (const txn::UndoRecord::File& file : last->second.files) {

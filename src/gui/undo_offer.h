@@ -2,12 +2,12 @@
 
 #include <QString>
 
-#include "editing/disc.h"
+#include "editing/editor_state.h"
 
 namespace gui {
 
-// What "Отменить запись" would undo on `disc`, as its tooltip says it: the files the last
-// write changed. Empty when the disc has no write to undo.
-QString undoOffer(const editing::ScannedDisc& disc);
+// What "Отменить запись" would undo on the state's disc, as its tooltip says it: the files the
+// last write changed. Empty when the disc has no write to undo, or none is scanned.
+QString undoOffer(const editing::EditorState& state);
 
 }  // namespace gui

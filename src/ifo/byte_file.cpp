@@ -16,7 +16,7 @@ ByteFile ByteFile::open(const DiscSource& source, const std::string& name, Links
     const std::string path = source.displayPath(entry.name);
     // O_NONBLOCK: a FIFO under a disc file's name must not block the open; it has no effect
     // on the regular files that pass the check below.
-    int flags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (links == Links::kRefuse) flags |= O_NOFOLLOW;
     const int fd = ::open(entry.container.c_str(), flags);
     if (fd < 0) throw IoError::fromErrno(errno, path);
@@ -67,29 +67,6 @@ Bytes ByteFile::read(std::uint64_t position, std::size_t count) {
         done += static_cast<std::size_t>(got);
     }
     return bytes;
-}
-
-void ByteFile::write(std::uint64_t position, const std::uint8_t* bytes, std::size_t count) {
-    // Inside the file, always: an image's extent must never grow into what follows it.
-    if (position + count > size_ || position + count > kPositionLimit) {
-        throw IoError::fromErrno(EINVAL, path_);
-    }
-    const ssize_t put = ::pwrite(fd_, bytes, count, static_cast<off_t>(offset_ + position));
-    if (put < 0) throw IoError::fromErrno(errno, path_);
-    if (static_cast<std::size_t>(put) != count) throw IoError(RuntimeError::kDiskFull, path_);
-}
-
-bool ByteFile::tryLock() {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
-    if (errno == EAGAIN || errno == EACCES) return false;
-    throw IoError::fromErrno(errno, path_);
-}
-
-void ByteFile::flush() {
-    if (::fsync(fd_) != 0) throw IoError::fromErrno(errno, path_);
 }
 
 void ByteFile::close() {

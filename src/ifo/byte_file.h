@@ -12,8 +12,9 @@ namespace ifo {
 using Bytes = std::vector<std::uint8_t>;
 
 // An existing regular file, or an information file's extent inside an image, opened for
-// reading and writing and addressed by byte positions from its start. Every operation is
-// checked at once and throws IoError naming the file.
+// reading only (a disc on read-only media is read like any other) and addressed by byte
+// positions from its start. Every operation is checked at once and throws IoError naming the
+// file. Writes go through the transaction's storage, never through this.
 class ByteFile {
   public:
     // The write never goes through a symbolic link; the scan may.
@@ -33,13 +34,7 @@ class ByteFile {
     // The whole file, in one read.
     Bytes readAll();
     Bytes read(std::uint64_t position, std::size_t count);
-    void write(std::uint64_t position, const std::uint8_t* bytes, std::size_t count);
     std::uint64_t size() const { return size_; }
-    // Takes an exclusive lock on the file without waiting (an open file description lock,
-    // so two writers in one process exclude each other too). False when another holds it.
-    bool tryLock();
-    // Makes the written bytes durable (fsync).
-    void flush();
     void close();
 
     // The file as messages name it.

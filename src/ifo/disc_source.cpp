@@ -13,6 +13,19 @@
 
 namespace ifo {
 
+bool isDiscFileName(const std::string& name) {
+    const std::string upper = upperCaseName(name);
+    if (upper == "VIDEO_TS.IFO" || upper == "VIDEO_TS.BUP" || upper == "VIDEO_TS.VOB") return true;
+    const auto digit = [&](std::size_t i) { return upper[i] >= '0' && upper[i] <= '9'; };
+    if (upper.size() != 12 || upper.compare(0, 4, "VTS_") != 0 || !digit(4) || !digit(5) ||
+        upper.compare(4, 2, "00") == 0 || upper[6] != '_' || !digit(7) || upper[8] != '.') {
+        return false;
+    }
+    const std::string extension = upper.substr(9);
+    if (extension == "VOB") return true;
+    return upper[7] == '0' && (extension == "IFO" || extension == "BUP");
+}
+
 std::string upperCaseName(std::string name) {
     for (char& c : name) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -48,6 +61,13 @@ DiscSource DiscSource::image(const std::string& path) {
     for (const ImageFile& file : locateInformationFiles(path)) {
         source.entries_.push_back({file.name, path, file.sector * kSectorSize, file.size});
     }
+    return source;
+}
+
+DiscSource DiscSource::listed(std::string path, std::vector<Entry> entries) {
+    DiscSource source;
+    source.path_ = std::move(path);
+    source.entries_ = std::move(entries);
     return source;
 }
 

@@ -29,6 +29,8 @@ class DiscSource {
     static DiscSource image(const std::string& path);
     // An image when `path` is a regular file, else a folder.
     static DiscSource open(const std::string& path);
+    // A folder whose entries were listed elsewhere, each with its size.
+    static DiscSource listed(std::string path, std::vector<Entry> entries);
 
     // The entry for `name`: the exact spelling, else the smallest of the spellings that differ
     // only in the case of ASCII letters, so that the scan and the write agree. Throws
@@ -55,6 +57,10 @@ class DiscSource {
     bool image_ = false;
     std::vector<Entry> entries_;
 };
+
+// True for the names of a disc's own files in any letter case: VIDEO_TS.IFO, .BUP and .VOB,
+// VTS_nn_0.IFO and .BUP, VTS_nn_m.VOB; never a path.
+bool isDiscFileName(const std::string& name);
 
 // The name as discs spell it, in capitals.
 std::string upperCaseName(std::string name);

@@ -15,9 +15,17 @@ struct FileIdentity {
     std::int64_t modifiedNs = 0;
     // Where the information file starts inside its container (0 for a file of its own).
     std::uint64_t offset = 0;
+    // When the file was made, where its file system keeps that (0 where it does not): unlike
+    // the device, it survives a remount, and unlike the inode number, it is not given again
+    // to a file made after this one was removed.
+    std::int64_t bornNs = 0;
 
     bool sameFile(const FileIdentity& other) const {
         return device == other.device && inode == other.inode;
+    }
+    // The same file after a rename or a remount; nothing can tell without a birth time.
+    bool sameFileAnywhere(const FileIdentity& other) const {
+        return bornNs != 0 && bornNs == other.bornNs && inode == other.inode;
     }
     bool operator==(const FileIdentity&) const = default;
 };

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "ifo/disc_source.h"
 #include "ifo/io_error.h"
 #include "ifo/layout.h"
 
@@ -27,19 +28,12 @@ namespace {
 void ignoreDvdread(void*, dvd_logger_level_t, const char*, va_list) {}
 void ignoreCdio(cdio_log_level_t, const char*) {}
 
-std::string upperCase(std::string name) {
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return name;
-}
-
 // The names the information files may have on a disc, in capitals as discs spell them.
 std::vector<std::string> informationFileNames() {
-    std::vector<std::string> names = {upperCase(kVmgIfo), upperCase(kVmgBup)};
+    std::vector<std::string> names = {upperCaseName(kVmgIfo), upperCaseName(kVmgBup)};
     for (int n = 1; n <= kMaxTitleSets; ++n) {
-        names.push_back(upperCase(titleSetIfoName(n)));
-        names.push_back(upperCase(backupName(titleSetIfoName(n))));
+        names.push_back(upperCaseName(titleSetIfoName(n)));
+        names.push_back(upperCaseName(backupName(titleSetIfoName(n))));
     }
     return names;
 }
@@ -48,7 +42,7 @@ std::vector<std::string> informationFileNames() {
 std::vector<std::string> vobFileNames() {
     std::vector<std::string> names = {"VIDEO_TS.VOB"};
     for (int n = 1; n <= kMaxTitleSets; ++n) {
-        const std::string ifo = upperCase(titleSetIfoName(n));
+        const std::string ifo = upperCaseName(titleSetIfoName(n));
         for (char part = '0'; part <= '9'; ++part) {
             names.push_back(ifo.substr(0, 7) + part + ".VOB");
         }
@@ -161,7 +155,7 @@ void checkUdfInside(const std::string& path, std::uint64_t sectors) {
 }  // namespace
 
 std::string imageMemberPath(const std::string& name) {
-    return upperCase(kVideoTsFolder) + "/" + name;
+    return upperCaseName(kVideoTsFolder) + "/" + name;
 }
 
 std::vector<ImageFile> locateInformationFiles(const std::string& path) {

@@ -66,8 +66,10 @@ IoError::IoError(std::error_code code, std::string file)
 
 bool isReadOnly(const IoError& error) {
     if (error.code() == std::errc::read_only_file_system) return true;
-    return error.code() == std::errc::permission_denied && !error.file().empty() &&
-           ::access(error.file().c_str(), R_OK) == 0;
+    // EPERM: an immutable file, which root cannot write either.
+    const bool denied = error.code() == std::errc::permission_denied ||
+                        error.code() == std::errc::operation_not_permitted;
+    return denied && !error.file().empty() && ::access(error.file().c_str(), R_OK) == 0;
 }
 
 IoError IoError::fromErrno(int error, std::string file) {

@@ -1,14 +1,60 @@
 #include "txn/journal.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "ifo/io_error.h"
 #include "txn/record_codec.h"
 
 namespace txn {
 
 namespace {
 
-const std::string kMagic = "TROVIK-JOURNAL-2\n";
+const std::string kMagic = "TROVIK-JOURNAL-3\n";
+// Written by the version before write ids: its record name is not trusted, and its file
+// identity has no birth time.
+const std::string kMagicWithoutId = "TROVIK-JOURNAL-2\n";
 
 }  // namespace
+
+WriteId WriteId::random() {
+    WriteId id;
+    std::size_t done = 0;
+    while (done < id.bytes.size()) {
+        const ssize_t got = ::getrandom(id.bytes.data() + done, id.bytes.size() - done, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw ifo::IoError::fromErrno(errno, "getrandom");
+        done += static_cast<std::size_t>(got);
+    }
+    return id;
+}
+
+std::string WriteId::hex() const {
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        text += digits;
+    }
+    return text;
+}
+
+bool insideMember(const Change& change, const Member& member) {
+    return change.position <= member.length &&
+           change.before.size() <= member.length - change.position;
+}
+
+void putId(RecordWriter& out, const WriteId& id) {
+    for (const std::uint8_t byte : id.bytes) out.u8(byte);
+}
+
+WriteId takeId(RecordReader& in) {
+    WriteId id;
+    for (std::uint8_t& byte : id.bytes) byte = in.u8();
+    return id;
+}
 
 void putMember(RecordWriter& out, const Member& member) {
     out.text(member.name);
@@ -46,7 +92,7 @@ bool takeChanges(RecordReader& in, const std::vector<Member>& members,
         change.before = in.block();
         change.after = in.block();
         if (change.member >= members.size() || change.before.size() != change.after.size() ||
-            change.position + change.before.size() > members[change.member].length) {
+            !insideMember(change, members[change.member])) {
             return false;
         }
         changes.push_back(std::move(change));
@@ -56,7 +102,7 @@ bool takeChanges(RecordReader& in, const std::vector<Member>& members,
 
 ifo::Bytes encodeJournal(const Journal& journal) {
     RecordWriter out(kMagic);
-    out.text(journal.undoRecord);
+    putId(out, journal.id);
     out.whichFile(journal.container);
     out.u32(static_cast<std::uint32_t>(journal.members.size()));
     for (const Member& member : journal.members) putMember(out, member);
@@ -65,10 +111,18 @@ ifo::Bytes encodeJournal(const Journal& journal) {
 }
 
 std::optional<Journal> decodeJournal(const ifo::Bytes& bytes) {
-    RecordReader in(bytes, kMagic);
+    const bool withId = RecordReader(bytes, kMagic).complete();
+    RecordReader in(bytes, withId ? kMagic : kMagicWithoutId);
     Journal journal;
-    journal.undoRecord = in.text();
-    journal.container = in.whichFile();
+    if (withId) {
+        journal.id = takeId(in);
+        journal.container = in.whichFile();
+    } else {
+        in.text();
+        journal.container.device = in.u64();
+        journal.container.inode = in.u64();
+        journal.container.offset = in.u64();
+    }
     const std::uint32_t members = in.u32();
     for (std::uint32_t i = 0; i < members && in.complete(); ++i)
         journal.members.push_back(takeMember(in));

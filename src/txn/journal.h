@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,15 @@ struct Change {
     bool operator==(const Change&) const = default;
 };
 
+// Which write: drawn at random for every write, so that a journal copied with a disc's
+// folder can never be taken for another write's, whatever the records are called.
+struct WriteId {
+    std::array<std::uint8_t, 16> bytes{};
+    static WriteId random();
+    std::string hex() const;
+    bool operator==(const WriteId&) const = default;
+};
+
 // What a write is about to do, kept durably beside the disc's files while it runs.
 struct Journal {
     std::vector<Member> members;
@@ -38,9 +48,13 @@ struct Journal {
     // The container's file when the journal was made, so that a journal beside an image is
     // still found after the image was renamed.
     ifo::FileIdentity container;
-    // The undo record this write keeps, which a rollback of it drops; empty for none.
-    std::string undoRecord;
+    // The write; its undo record carries the same id, and only that record is dropped when
+    // the write is rolled back.
+    WriteId id;
 };
+
+// True when `change` lies inside `member`, counted without overflow.
+bool insideMember(const Change& change, const Member& member);
 
 class RecordWriter;
 class RecordReader;
@@ -49,12 +63,14 @@ class RecordReader;
 void putMember(RecordWriter& out, const Member& member);
 Member takeMember(RecordReader& in);
 void putChanges(RecordWriter& out, const std::vector<Change>& changes);
+void putId(RecordWriter& out, const WriteId& id);
+WriteId takeId(RecordReader& in);
 // False when a change names no member of `members` or lies outside it.
 bool takeChanges(RecordReader& in, const std::vector<Member>& members,
                  std::vector<Change>& changes);
 
 ifo::Bytes encodeJournal(const Journal& journal);
-// Nothing when the bytes are no complete journal: a torn one, written when no change was.
+// Nothing when the bytes are no complete journal or fail its checksum.
 std::optional<Journal> decodeJournal(const ifo::Bytes& bytes);
 
 }  // namespace txn

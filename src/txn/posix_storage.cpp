@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "ifo/disc_source.h"
@@ -14,9 +15,36 @@ namespace txn {
 
 namespace {
 
-FileInfo infoFrom(const struct stat& info) {
-    return {ifo::identityFromStat(info, 0), static_cast<std::uint64_t>(info.st_size),
-            static_cast<std::uint64_t>(info.st_nlink)};
+// What statx says of `name` in `folder` (of `folder` itself for an empty name), with the
+// birth time where the file system keeps one.
+FileInfo infoOf(int folder, const std::string& name, int flags) {
+    struct statx info {};
+    if (::statx(folder, name.c_str(), flags | AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+                STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+        throw std::system_error(errno, std::generic_category());
+    }
+    FileInfo file;
+    file.identity.device = (std::uint64_t{info.stx_dev_major} << 32) | info.stx_dev_minor;
+    file.identity.inode = info.stx_ino;
+    file.identity.size = info.stx_size;
+    file.identity.modifiedNs =
+        static_cast<std::int64_t>(info.stx_mtime.tv_sec) * 1000000000 + info.stx_mtime.tv_nsec;
+    if (info.stx_mask & STATX_BTIME) {
+        file.identity.bornNs =
+            static_cast<std::int64_t>(info.stx_btime.tv_sec) * 1000000000 + info.stx_btime.tv_nsec;
+    }
+    file.size = info.stx_size;
+    file.links = info.stx_nlink;
+    file.regular = S_ISREG(info.stx_mode);
+    return file;
+}
+
+FileInfo infoOf(int folder, const std::string& name, int flags, const std::string& shown) {
+    try {
+        return infoOf(folder, name, flags);
+    } catch (const std::system_error& e) {
+        throw ifo::IoError::fromErrno(e.code().value(), shown);
+    }
 }
 
 class PosixFile : public StoredFile {
@@ -26,11 +54,7 @@ class PosixFile : public StoredFile {
         if (fd_ >= 0) ::close(fd_);
     }
 
-    FileInfo info() override {
-        struct stat info;
-        if (::fstat(fd_, &info) != 0) throw ifo::IoError::fromErrno(errno, path_);
-        return infoFrom(info);
-    }
+    FileInfo info() override { return infoOf(fd_, "", AT_EMPTY_PATH, path_); }
 
     void read(std::uint64_t position, std::uint8_t* bytes, std::size_t count) override {
         std::size_t done = 0;
@@ -98,16 +122,10 @@ class PosixFolder : public Folder {
     ~PosixFolder() override { ::close(fd_); }
 
     std::unique_ptr<StoredFile> open(const std::string& name) override {
-        // O_NONBLOCK: a FIFO under a disc file's name must not block the open.
-        const int fd =
-            ::openat(fd_, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) throw ifo::IoError::fromErrno(errno, path(name));
-        auto file = std::make_unique<PosixFile>(fd, path(name));
-        struct stat info;
-        if (::fstat(fd, &info) != 0) throw ifo::IoError::fromErrno(errno, path(name));
-        if (!S_ISREG(info.st_mode))
-            throw ifo::IoError(ifo::RuntimeError::kAccessDenied, path(name));
-        return file;
+        return openAs(name, O_RDWR | O_NOFOLLOW);
+    }
+    std::unique_ptr<StoredFile> openToRead(const std::string& name) override {
+        return openAs(name, O_RDONLY);
     }
 
     std::unique_ptr<StoredFile> create(const std::string& name) override {
@@ -118,12 +136,12 @@ class PosixFolder : public Folder {
     }
 
     std::optional<FileInfo> stat(const std::string& name) override {
-        struct stat info;
-        if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) return std::nullopt;
-            throw ifo::IoError::fromErrno(errno, path(name));
+        try {
+            return infoOf(fd_, name, 0);
+        } catch (const std::system_error& e) {
+            if (e.code().value() == ENOENT) return std::nullopt;
+            throw ifo::IoError::fromErrno(e.code().value(), path(name));
         }
-        return infoFrom(info);
     }
 
     std::vector<std::string> list() override {
@@ -183,6 +201,15 @@ class PosixFolder : public Folder {
     }
 
   private:
+    std::unique_ptr<StoredFile> openAs(const std::string& name, int mode) {
+        // O_NONBLOCK: a FIFO under a disc file's name must not block the open.
+        const int fd = ::openat(fd_, name.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) throw ifo::IoError::fromErrno(errno, path(name));
+        auto file = std::make_unique<PosixFile>(fd, path(name));
+        if (!file->info().regular) throw ifo::IoError(ifo::RuntimeError::kAccessDenied, path(name));
+        return file;
+    }
+
     int fd_;
     std::string path_;
 };

@@ -32,6 +32,7 @@ void RecordWriter::whichFile(const ifo::FileIdentity& identity) {
     u64(identity.device);
     u64(identity.inode);
     u64(identity.offset);
+    u64(static_cast<std::uint64_t>(identity.bornNs));
 }
 
 ifo::Bytes RecordWriter::finish() const {
@@ -83,6 +84,7 @@ ifo::FileIdentity RecordReader::whichFile() {
     identity.device = u64();
     identity.inode = u64();
     identity.offset = u64();
+    identity.bornNs = static_cast<std::int64_t>(u64());
     return identity;
 }
 

@@ -21,7 +21,8 @@ class RecordWriter {
     void u64(std::uint64_t value) { number(value, 8); }
     void text(const std::string& value);
     void block(const ifo::Bytes& value);
-    // Which file: device, inode and offset in its container (not its size or time).
+    // Which file: device, inode, offset in its container and birth time (not its size or
+    // modification time).
     void whichFile(const ifo::FileIdentity& identity);
     // The record with its checksum appended.
     ifo::Bytes finish() const;

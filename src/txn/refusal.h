@@ -13,6 +13,13 @@ class WriteRefused : public ifo::Error {
     using ifo::Error::Error;
 };
 
+// A journal beside the disc that recovery will not use: it is left in place, nothing was
+// changed, and the disc is neither scanned nor written until the journal is removed.
+class JournalRefused : public WriteRefused {
+  public:
+    using WriteRefused::WriteRefused;
+};
+
 // A write that started and failed. The message says whether the files are as they were or
 // the journal was kept for the next scan to restore them.
 class WriteFailed : public ifo::Error {

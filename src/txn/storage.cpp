@@ -3,7 +3,7 @@
 namespace txn {
 
 ifo::Bytes readWhole(Folder& folder, const std::string& name) {
-    const std::unique_ptr<StoredFile> file = folder.open(name);
+    const std::unique_ptr<StoredFile> file = folder.openToRead(name);
     ifo::Bytes bytes(file->info().size);
     file->read(0, bytes.data(), bytes.size());
     file->close();

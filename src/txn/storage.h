@@ -17,6 +17,7 @@ struct FileInfo {
     ifo::FileIdentity identity;  // offset 0
     std::uint64_t size = 0;
     std::uint64_t links = 1;
+    bool regular = true;
 };
 
 // A regular file opened through a Folder. Every call is checked at once and throws IoError
@@ -41,15 +42,18 @@ class StoredFile {
     virtual const std::string& path() const = 0;
 };
 
-// One folder of the file system, opened once; names are looked up relative to it and never
-// through a symbolic link, so that a name swapped for a link between a check and a use is
-// refused (ELOOP) rather than followed.
+// One folder of the file system, opened once; names are looked up relative to it and, for
+// anything but reading, never through a symbolic link, so that a name swapped for a link
+// between a check and a use is refused (ELOOP) rather than followed.
 class Folder {
   public:
     virtual ~Folder() = default;
     // An existing regular file, for reading and writing. Throws IoError (ENOENT when missing,
     // ELOOP for a link).
     virtual std::unique_ptr<StoredFile> open(const std::string& name) = 0;
+    // The same for reading only, so that a disc on read-only media can be read; a link is
+    // followed, as reading through it changes nothing.
+    virtual std::unique_ptr<StoredFile> openToRead(const std::string& name) = 0;
     // A new file, never over an existing one (EEXIST).
     virtual std::unique_ptr<StoredFile> create(const std::string& name) = 0;
     // Nothing when there is no such entry; follows no link.

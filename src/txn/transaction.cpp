@@ -71,32 +71,59 @@ struct Session::State {
         return found;
     }
 
-    // Whether a journal beside this image is its own. Under another name: the image was
-    // renamed since, so the journal's file is this image and its former name is gone or holds
-    // another file. Under this name: unless another file of the folder is the journal's file,
-    // renamed since while a new one took its name. Identities alone do not decide, as a
-    // remount or a copy changes them all.
+    // Whether a journal beside this image is its own. Under another name: only when the
+    // journal's file is this image, renamed since, and its former name is gone or holds
+    // another file; without a birth time nothing can tell, and the journal is left. Under
+    // this name: unless another file of the folder is the journal's file, renamed since while
+    // a new one took its name. A remount changes the device and a copy every identity, so
+    // that neither decides alone.
     bool ownsJournal(const Journal& journal, bool underThisName) {
-        const bool thisFile = lock->info().identity.sameFile(journal.container);
+        const bool thisFile = lock->info().identity.sameFileAnywhere(journal.container);
         if (underThisName) return thisFile || !otherFileIs(journal.container);
         if (!thisFile || journal.members.empty()) return false;
         const std::optional<FileInfo> former = folder->stat(journal.members[0].container);
-        return !former || !former->identity.sameFile(journal.container);
+        return !former || !former->identity.sameFileAnywhere(journal.container);
     }
     bool otherFileIs(const ifo::FileIdentity& identity) {
         for (const std::string& name : folder->list()) {
             if (name == place.lockFile || endsWith(name, "." + kJournalName)) continue;
             const std::optional<FileInfo> info = folder->stat(name);
-            if (info && info->identity.sameFile(identity)) return true;
+            if (info && info->identity.sameFileAnywhere(identity)) return true;
         }
         return false;
     }
 
+    // Why the journal may not be used on this disc; empty when every member is a file of the
+    // disc where the disc lays it out now, and every change lies inside its member.
+    std::string rejectionOf(const Journal& journal) {
+        if (!place.locate) return "диск не позволяет проверить журнал";
+        if (journal.changes.empty()) return "в нём нет ни одного изменения";
+        for (const Member& member : journal.members) {
+            const std::optional<Member> located = place.locate(member.name);
+            if (!located) return "он называет «" + member.name + "», а это не файл диска";
+            if (*located != member) {
+                return "файл «" + member.name + "» лежит на диске не там или не такой длины, " +
+                       "как записано в журнале";
+            }
+        }
+        for (const Change& change : journal.changes) {
+            if (!insideMember(change, journal.members[change.member]))
+                return "его изменение выходит за пределы файла";
+        }
+        return {};
+    }
+
+    JournalRefused notUsed(const std::string& journalName, const std::string& reason) {
+        return JournalRefused(kJournalNotUsed + reason + kJournalLeft, folder->path(journalName));
+    }
+
     bool recover(UndoStore* store);
-    void restore(const std::string& journalName, Journal journal, UndoStore* store);
+    void restore(const std::string& journalName, const Journal& journal, UndoStore* store);
+    std::vector<std::string> warnings;
 };
 
-void Session::State::restore(const std::string& journalName, Journal journal, UndoStore* store) {
+void Session::State::restore(const std::string& journalName, const Journal& journal,
+                             UndoStore* store) {
     // Every changed byte must hold what the journal says it held or was to hold.
     for (const Change& change : journal.changes) {
         const Member& member = journal.members[change.member];
@@ -104,7 +131,7 @@ void Session::State::restore(const std::string& journalName, Journal journal, Un
         container(member.container).read(member.offset + change.position, now.data(), now.size());
         for (std::size_t i = 0; i < now.size(); ++i) {
             if (now[i] != change.before[i] && now[i] != change.after[i]) {
-                throw ifo::Error(
+                throw JournalRefused(
                     kJournalMismatch + std::to_string(change.position + i) + kJournalMismatchEnd,
                     folder->path(member.container));
             }
@@ -112,7 +139,15 @@ void Session::State::restore(const std::string& journalName, Journal journal, Un
     }
     writeAll(journal, journal.members, false);
     flushAll(journal, journal.members);
-    if (store && !journal.undoRecord.empty()) store->remove(journal.undoRecord);
+    // The files are back: a record that cannot be dropped is a warning, and the next undo
+    // finds its write undone already.
+    if (store) {
+        try {
+            store->dropWrite(journal.id);
+        } catch (const ifo::Error& e) {
+            warnings.push_back(kRecordNotDroppedAfterRecovery + causeText(e));
+        }
+    }
     folder->remove(journalName);
     folder->flush();
 }
@@ -120,14 +155,12 @@ void Session::State::restore(const std::string& journalName, Journal journal, Un
 bool Session::State::recover(UndoStore* store) {
     bool restored = false;
     for (const std::string& name : journals()) {
-        const std::optional<Journal> journal = decodeJournal(readWhole(*folder, name));
         const bool own = name == place.journal();
+        const std::optional<Journal> journal = decodeJournal(readWhole(*folder, name));
         if (!journal) {
-            // Torn: written while no change was. Only our own name is ours to remove.
-            if (own) {
-                folder->remove(name);
-                folder->flush();
-            }
+            // Ours are renamed into place whole: this one was damaged since. Beside an image,
+            // one under another name may be another image's.
+            if (own) throw JournalRefused(kJournalDamaged, folder->path(name));
             continue;
         }
         if (place.image && !ownsJournal(*journal, own)) continue;
@@ -135,7 +168,9 @@ bool Session::State::recover(UndoStore* store) {
         if (place.image) {
             for (Member& member : here.members) member.container = place.lockFile;
         }
-        restore(name, std::move(here), store);
+        const std::string rejection = rejectionOf(here);
+        if (!rejection.empty()) throw notUsed(name, rejection);
+        restore(name, here, store);
         restored = true;
     }
     return restored;
@@ -146,18 +181,28 @@ Session::Session(Session&&) noexcept = default;
 Session::~Session() = default;
 
 const std::string& Session::folderPath() const { return state_->place.folder; }
+const std::vector<std::string>& Session::recoveryWarnings() const { return state_->warnings; }
 
 Session Session::open(Storage& storage, const DiscPlace& place, UndoStore* store) {
-    auto state = std::make_unique<State>(State{storage, place, nullptr, nullptr, {}});
+    auto state = std::make_unique<State>(State{storage, place, nullptr, nullptr, {}, {}});
     state->folder = storage.folder(place.folder);
     try {
         state->lock = state->folder->open(place.lockFile);
     } catch (const ifo::IoError& e) {
         if (e.code() == std::errc::too_many_symbolic_link_levels)
             throw WriteRefused(kRefuseLink, e.file());
+        const std::vector<std::string> journals =
+            ifo::isReadOnly(e) ? state->journals() : std::vector<std::string>{};
+        if (!journals.empty())
+            throw JournalRefused(kJournalOnReadOnly, state->folder->path(journals[0]));
         throw;
     }
     if (!state->lock->tryLock()) throw WriteRefused(kRefuseBusy, state->lock->path());
+    // A journal not yet renamed into place was made while no byte of the disc was written.
+    if (state->folder->stat(place.temporaryJournal())) {
+        state->folder->remove(place.temporaryJournal());
+        state->folder->flush();
+    }
     const bool recovered = state->recover(store);
     Session session(std::move(state));
     session.recovered_ = recovered;
@@ -168,7 +213,8 @@ ifo::Bytes Session::read(const Member& member, std::uint64_t position, std::size
     StoredFile& file = state_->container(member.container);
     const FileInfo info = file.info();
     if (info.links > 1) throw WriteRefused(kRefuseLinked, file.path());
-    if (member.offset + member.length > info.size || position + count > member.length) {
+    if (member.offset > info.size || member.length > info.size - member.offset ||
+        position > member.length || count > member.length - position) {
         throw ifo::IoError(ifo::RuntimeError::kReadBeyondEnd, file.path());
     }
     ifo::Bytes bytes(count);
@@ -185,11 +231,11 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
     Committed committed;
     if (changes.empty()) return committed;
     State& s = *state_;
-    Journal journal{members, changes, s.lock->info().identity, {}};
+    Journal journal{members, changes, s.lock->info().identity, WriteId::random()};
 
     // S2: the ranges hold what the plan was made from; small members are hashed whole for the
     // undo record, so that an undo over a file changed since is refused.
-    UndoRecord record{disc, {}, changes};
+    UndoRecord record{disc, journal.id, {}, changes};
     for (const Member& member : members) record.files.push_back({member, false, 0, 0});
     for (const Change& change : changes) {
         if (read(members.at(change.member), change.position, change.before.size()) !=
@@ -212,24 +258,28 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
         file.afterHash = fnv1a(bytes.data(), bytes.size());
     }
     // An undo store that cannot be read keeps no record; the write goes on.
+    std::string recordName;
     if (store) {
         try {
-            journal.undoRecord = store->nextName(disc);
+            recordName = store->nextName(disc, journal.id);
         } catch (const ifo::Error& e) {
             committed.warnings.push_back(kUndoNotKept + causeText(e));
             store = nullptr;
         }
     }
 
-    // S3: the journal durable, with its folder entry.
+    // S3: the journal durable, with its folder entry, whole under its name.
+    const std::string temporary = s.place.temporaryJournal();
     try {
-        const std::unique_ptr<StoredFile> file = s.folder->create(s.place.journal());
+        const std::unique_ptr<StoredFile> file = s.folder->create(temporary);
         try {
             file->append(encodeJournal(journal));
             file->flush();
             file->close();
+            s.folder->rename(temporary, s.place.journal());
             s.folder->flush();
         } catch (...) {
+            s.folder->remove(temporary);
             s.folder->remove(s.place.journal());
             throw;
         }
@@ -244,7 +294,7 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
         s.flushAll(journal, members);        // S5
         if (store) {                         // S6
             try {
-                store->save(journal.undoRecord, record);
+                store->save(recordName, record);
                 recorded = true;
             } catch (const ifo::Error& e) {
                 committed.warnings.push_back(kUndoNotKept + causeText(e));
@@ -256,7 +306,7 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
         try {
             s.writeAll(journal, members, false);
             s.flushAll(journal, members);
-            if (recorded) store->remove(journal.undoRecord);
+            if (recorded) store->remove(recordName);
             s.folder->remove(s.place.journal());
         } catch (const ifo::Error&) {
             throw WriteFailed(kFailedJournalKept + causeText(cause), cause.file());
@@ -288,14 +338,15 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
     return committed;
 }
 
-bool recoverInterruptedWrite(Storage& storage, const DiscPlace& place, UndoStore* store) {
+Recovery recoverInterruptedWrite(Storage& storage, const DiscPlace& place, UndoStore* store) {
     const std::unique_ptr<Folder> folder = storage.folder(place.folder);
-    bool any = folder->stat(place.journal()).has_value();
+    bool any = folder->stat(place.journal()) || folder->stat(place.temporaryJournal());
     if (!any && place.image) {
         for (const std::string& name : folder->list()) any |= endsWith(name, "." + kJournalName);
     }
-    if (!any) return false;
-    return Session::open(storage, place, store).recovered();
+    if (!any) return {};
+    const Session session = Session::open(storage, place, store);
+    return {session.recovered(), session.recoveryWarnings()};
 }
 
 }  // namespace txn

@@ -24,17 +24,25 @@
 //   4. The journal's removal is the commit point: before it, any failure puts the
 //      before-bytes back (rollback, or recovery at the next open); after it, nothing turns the
 //      write into a failure: what fails then is a warning.
-//   5. Recovery takes the lock, checks every changed byte holds its before- or its
-//      after-byte, and only then puts the before-bytes back, flushes, drops the undo record
-//      the journal names, and removes the journal; a byte holding neither refuses, naming
-//      the file and the offset, and writes nothing. It runs again whole after a second cut.
+//   5. Recovery takes the lock and trusts nothing the journal says: every member must be one
+//      of the disc's own files as the disc locates it now (its name, container and extent),
+//      every change must lie inside it, and every changed byte must hold its before- or its
+//      after-byte. Only then does it put the before-bytes back, flush, drop the undo record
+//      that says it is this write's (by the write's id), and remove the journal. A journal
+//      that fails any check, or does not decode, changes nothing and removes nothing: it is
+//      left in place and refuses every write until the user removes it. Recovery runs again
+//      whole after a second cut.
 //   6. A journal names its members by their names in the disc's folder, so that it holds
 //      across a remount and a copy of the folder; beside an image it is found by the image's
-//      identity too, so that renaming the image does not hide it.
+//      inode and birth time too, so that renaming the image does not hide it and a new file
+//      that got a removed image's inode does not take it.
 //   7. Every file is opened relative to the one descriptor of the disc's folder, never
-//      through a link.
+//      through a link. The journal is made under a temporary name and renamed into place,
+//      so that a journal under its own name is always whole.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +74,26 @@ inline const std::string kJournalMismatch =
 inline const std::string kJournalMismatchEnd =
     ". Файлы не изменены; удалите журнал, только если уверены, что он не относится к этому "
     "диску";
+// Followed by the reason and kJournalLeft; the file is the journal.
+inline const std::string kJournalNotUsed = "Журнал прерванной записи не использован: ";
+inline const std::string kJournalLeft =
+    ". Файлы диска не изменены, журнал оставлен на месте; диск может быть записан наполовину. "
+    "Пока журнал не удалён, диск не читается и не записывается; удалите его, только если "
+    "уверены, что он не относится к этому диску";
+inline const std::string kJournalDamaged =
+    "Журнал прерванной записи повреждён (не читается или не сходится его контрольная сумма), "
+    "поэтому файлы диска могут остаться записанными наполовину. Журнал оставлен на месте; "
+    "пока он не удалён, диск не читается и не записывается. Лучше взять диск из резервной "
+    "копии";
+// The file is the journal.
+inline const std::string kJournalOnReadOnly =
+    "На этой копии диска осталась прерванная запись, но файлы копии нельзя изменить. Отменить "
+    "прерванную запись можно только там, где диск доступен для записи: скопируйте папку "
+    "вместе с журналом на записываемый диск и откройте её там";
+// Followed by the cause.
+inline const std::string kRecordNotDroppedAfterRecovery =
+    "Прерванная запись отменена, но её сведения для отмены удалить не удалось; следующая "
+    "отмена увидит, что запись уже отменена: ";
 // Followed by the cause.
 inline const std::string kUndoNotKept =
     "Запись выполнена, но сведения для её отмены сохранить не удалось: ";
@@ -86,7 +114,13 @@ struct DiscPlace {
     // The container every writer of the disc locks first: video_ts.ifo, or the image.
     std::string lockFile;
     bool image = false;
+    // The disc's own file `name` as the disc lays it out now (its container and extent), or
+    // nothing when `name` is none of the disc's file names. What a journal names is checked
+    // against it; without it, no journal is used.
+    std::function<std::optional<Member>(const std::string& name)> locate;
     std::string journal() const { return image ? lockFile + "." + kJournalName : kJournalName; }
+    // Where the journal is made before it is renamed into place.
+    std::string temporaryJournal() const { return journal() + ".new"; }
 };
 
 // What a committed write left to say: problems after its commit point.
@@ -105,6 +139,8 @@ class Session {
     ~Session();
 
     bool recovered() const { return recovered_; }
+    // What recovery could not finish after putting the files back.
+    const std::vector<std::string>& recoveryWarnings() const;
     const std::string& folderPath() const;
 
     // The member's bytes, whole. Refused for a link, a file with another name, a file that is
@@ -126,9 +162,14 @@ class Session {
     bool recovered_ = false;
 };
 
+struct Recovery {
+    bool restored = false;
+    std::vector<std::string> warnings;
+};
+
 // What a scan does first: when a journal of an interrupted write is there, takes the lock and
-// puts back the bytes it replaced. True when bytes were restored. Reads nothing else and
-// writes nothing when there is no journal.
-bool recoverInterruptedWrite(Storage& storage, const DiscPlace& place, UndoStore* store);
+// puts back the bytes it replaced. Reads nothing else and writes nothing when there is no
+// journal. Throws JournalRefused for a journal it will not use.
+Recovery recoverInterruptedWrite(Storage& storage, const DiscPlace& place, UndoStore* store);
 
 }  // namespace txn

@@ -12,13 +12,16 @@ namespace txn {
 
 namespace {
 
-const std::string kMagic = "TROVIK-UNDO-3\n";
+const std::string kMagic = "TROVIK-UNDO-4\n";
+// Records of the version before write ids; they are read, with no id.
+const std::string kMagicWithoutId = "TROVIK-UNDO-3\n";
 const std::string kSuffix = ".undo";
 const std::string kTemporary = ".new";
 
 ifo::Bytes encode(const UndoRecord& record) {
     RecordWriter out(kMagic);
     out.text(record.disc);
+    putId(out, record.id);
     out.u32(static_cast<std::uint32_t>(record.files.size()));
     for (const UndoRecord::File& file : record.files) {
         putMember(out, file.member);
@@ -31,9 +34,11 @@ ifo::Bytes encode(const UndoRecord& record) {
 }
 
 std::optional<UndoRecord> decode(const ifo::Bytes& bytes) {
-    RecordReader in(bytes, kMagic);
+    const bool withId = RecordReader(bytes, kMagic).complete();
+    RecordReader in(bytes, withId ? kMagic : kMagicWithoutId);
     UndoRecord record;
     record.disc = in.text();
+    if (withId) record.id = takeId(in);
     const std::uint32_t files = in.u32();
     for (std::uint32_t i = 0; i < files && in.complete(); ++i) {
         UndoRecord::File file;
@@ -89,7 +94,13 @@ Folder* UndoStore::folder(bool make) {
     }
     bool cleared = false;
     for (const std::string& name : folder_->list()) {
-        if (endsWith(name, kTemporary)) cleared |= folder_->remove(name);
+        if (!endsWith(name, kTemporary)) continue;
+        try {
+            const std::unique_ptr<StoredFile> leftover = folder_->open(name);
+            if (leftover->tryLock()) cleared |= folder_->remove(name);
+        } catch (const ifo::IoError&) {
+            // Gone already, or not ours to judge: a later open looks again.
+        }
     }
     if (cleared) folder_->flush();
     return folder_.get();
@@ -107,7 +118,7 @@ std::vector<std::string> UndoStore::recordsOf(const std::string& disc) {
     return names;
 }
 
-std::string UndoStore::nextName(const std::string& disc) {
+std::string UndoStore::nextName(const std::string& disc, const WriteId& id) {
     const std::vector<std::string> kept = recordsOf(disc);
     std::uint64_t next = 1;
     if (!kept.empty()) {
@@ -116,21 +127,24 @@ std::string UndoStore::nextName(const std::string& disc) {
     }
     char number[24];
     std::snprintf(number, sizeof number, "%012llu", static_cast<unsigned long long>(next));
-    return prefixOf(disc) + number + kSuffix;
+    return prefixOf(disc) + number + "-" + id.hex() + kSuffix;
 }
 
 void UndoStore::save(const std::string& name, const UndoRecord& record) {
     Folder& records = *folder(true);
     const std::string temporary = name + kTemporary;
-    records.remove(temporary);
-    {
-        const std::unique_ptr<StoredFile> file = records.create(temporary);
+    const std::unique_ptr<StoredFile> file = records.create(temporary);
+    try {
+        file->tryLock();
         file->append(encode(record));
         file->flush();
-        file->close();
+        records.rename(temporary, name);
+        records.flush();
+    } catch (...) {
+        records.remove(temporary);
+        throw;
     }
-    records.rename(temporary, name);
-    records.flush();
+    file->close();
     const std::vector<std::string> kept = recordsOf(record.disc);
     bool dropped = false;
     for (std::size_t i = 0; i + kKept < kept.size(); ++i) dropped |= records.remove(kept[i]);
@@ -144,6 +158,18 @@ std::optional<std::pair<std::string, UndoRecord>> UndoStore::last(const std::str
         if (record && record->disc == disc) return std::make_pair(*name, std::move(*record));
     }
     return std::nullopt;
+}
+
+bool UndoStore::dropWrite(const WriteId& id) {
+    Folder* records = folder(false);
+    if (!records) return false;
+    const std::string ending = "-" + id.hex() + kSuffix;
+    for (const std::string& name : records->list()) {
+        if (!endsWith(name, ending)) continue;
+        const std::optional<UndoRecord> record = decode(readWhole(*records, name));
+        if (record && record->id == id) return remove(name);
+    }
+    return false;
 }
 
 bool UndoStore::remove(const std::string& name) {

@@ -22,6 +22,7 @@ struct UndoRecord {
         std::uint64_t beforeHash = 0;  // and before it
     };
     std::string disc;  // the disc's folder or image, as an absolute path without links
+    WriteId id;        // the write's, as its journal has it
     std::vector<File> files;
     std::vector<Change> changes;
 };
@@ -36,20 +37,25 @@ class UndoStore {
     static std::string defaultRoot();
     explicit UndoStore(Storage& storage = posixStorage(), std::string root = defaultRoot());
 
-    // The name the next record of `disc` is saved under.
-    std::string nextName(const std::string& disc);
+    // The name the next record of `disc` is saved under, for the write `id`.
+    std::string nextName(const std::string& disc, const WriteId& id);
+    // Made durable under a temporary name that this store holds locked until the record is
+    // in place, so that another write's clearing of leftovers leaves it alone.
     void save(const std::string& name, const UndoRecord& record);
     // The newest record of `disc`, and its name.
     std::optional<std::pair<std::string, UndoRecord>> last(const std::string& disc);
     // False when there was no such record.
     bool remove(const std::string& name);
+    // Drops the record of the write `id`, found by its name and kept only when the record
+    // itself says it is that write's. False when there is none.
+    bool dropWrite(const WriteId& id);
 
     // The key of a disc: its path made absolute, without links.
     static std::string canonicalDisc(const std::string& path);
 
   private:
     // The records' folder, made when `make`; null when it is not there. Leftovers of a save
-    // that was cut off are cleared when it is first opened.
+    // that was cut off, and that no running save holds, are cleared when it is first opened.
     Folder* folder(bool make);
     std::vector<std::string> recordsOf(const std::string& disc);
 

@@ -58,7 +58,7 @@ TEST(CliUndo, TheRecordsFolderIsFlushedAfterTheRecordIsPutInIt) {
     ASSERT_TRUE(std::regex_search(
         calls, renamed,
         std::regex(
-            R"re(renameat2?\([0-9]+<([^>]*)>, "[0-9a-f]+-[0-9]+\.undo\.new",[^\n]* = 0\n)re")))
+            R"re(renameat2?\([0-9]+<([^>]*)>, "[0-9a-f]+-[0-9]+-[0-9a-f]{32}\.undo\.new",[^\n]* = 0\n)re")))
         << calls;
     // With -y strace shows a descriptor's path in angle brackets: here, the folder's.
     const std::string after = renamed.suffix();

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "catalog/conversions.h"
+#include "editing/disc_place.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/io_error.h"
 #include "support/editor_fixture.h"
@@ -371,11 +372,18 @@ TEST_F(Scan, PlaybackTimeThatIsNotBcdStopsTheScan) {
     EXPECT_EQ(state().movieIfoFile(), "");
 }
 
-TEST_F(Scan, ReadOnlyDiscIsAccessDenied) {
-    writeDisc(fixtures::discWith({playing(0x01, 0x00)}), folder.path());
+// A disc that cannot be changed is still read whole; only its write is refused, with the
+// advice to copy it.
+TEST_F(Scan, AnImmutableDiscIsReadAndItsWriteRefusedWithTheAdvice) {
+    writeDisc(fixtures::discWith({playing(0x01, 0x00, {{"ru"}, {"en"}})}), folder.path());
+    const auto files = fixtures::readFolder(folder.path());
     fixtures::ImmutableFile guard(folder.file("video_ts.ifo"));
     if (!guard.available()) GTEST_SKIP() << "no immutable flag here";
-    fixtures::expectError([&] { scan(folder.path()); }, "File access denied", "video_ts.ifo");
+    scan(folder.path());
+    EXPECT_EQ(codes(), (Codes{"ru", "en", "", "", "", "", "", ""}));
+    state().selectCode(1, "de");
+    fixtures::expectError([&] { editor.write(); }, editing::kCopyReadOnlyDisc, "video_ts.ifo");
+    EXPECT_EQ(fixtures::readFolder(folder.path()), files);
 }
 
 TEST_F(Scan, CancelResetsOnlyTheLists) {

@@ -67,13 +67,14 @@ TEST(UndoStore, KeepsTheLastFiftyRecordsOfEachDisc) {
     for (std::uint64_t n = 1; n <= 55; ++n) {
         txn::UndoRecord record;
         record.disc = "/discs/one";
+        record.id = txn::WriteId::random();
         record.changes = {{0, n, {1}, {2}}};
         record.files = {{{"vts_01_0.ifo", "vts_01_0.ifo", 0, 100}, true, n, 0}};
-        store.save(store.nextName(record.disc), record);
+        store.save(store.nextName(record.disc, record.id), record);
     }
     txn::UndoRecord other;
     other.disc = "/discs/two";
-    store.save(store.nextName(other.disc), other);
+    store.save(store.nextName(other.disc, other.id), other);
 
     // The newest fifty, newest first.
     std::uint64_t expected = 55;

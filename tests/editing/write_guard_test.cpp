@@ -15,7 +15,9 @@
 #include "support/editor_fixture.h"
 #include "support/expect_error.h"
 #include "txn/journal.h"
+#include "txn/refusal.h"
 #include "txn/transaction.h"
+#include "txn/undo_store.h"
 
 namespace {
 
@@ -198,7 +200,9 @@ TEST_F(Recovery, TheNextScanPutsBackWhatACompleteJournalHolds) {
     EXPECT_EQ(fixtures::readFolder(folder.path()), restored);
 }
 
-TEST_F(Recovery, ATornJournalIsRemovedAndNothingRestored) {
+// Ours are renamed into place whole: one that does not decode was damaged since, and the disc
+// may be half-written.
+TEST_F(Recovery, ADamagedJournalIsKeptAndNeitherTheScanNorTheWriteGoesOn) {
     const Bytes whole = journal();
     Bytes flipped = whole;
     flipped[whole.size() / 2] ^= 1;
@@ -206,11 +210,89 @@ TEST_F(Recovery, ATornJournalIsRemovedAndNothingRestored) {
                               Bytes(whole.begin(), whole.begin() + whole.size() / 2), Bytes()}) {
         SCOPED_TRACE(torn.size());
         fixtures::writeFile(journalPath(), torn);
-        scan(folder.path());
-        EXPECT_FALSE(logged(txn::kInterruptedWriteUndone));
-        EXPECT_FALSE(hasJournal());
-        EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+        const auto files = fixtures::readFolder(folder.path());
+        fixtures::expectError<txn::JournalRefused>([&] { scan(folder.path()); },
+                                                   txn::kJournalDamaged, txn::kJournalName);
+        EXPECT_EQ(fixtures::readFolder(folder.path()), files);
     }
+    fs::remove(journalPath());
+    scanAndEdit();
+    fixtures::writeFile(journalPath(), flipped);
+    fixtures::expectError<txn::JournalRefused>([&] { editor.write(); }, txn::kJournalDamaged,
+                                               txn::kJournalName);
+    EXPECT_EQ(fixtures::readFile(journalPath()), flipped);
+    EXPECT_EQ(fixtures::readFolder(folder.path()).at("vts_02_0.ifo"), before.at("vts_02_0.ifo"));
+}
+
+// A journal found in a folder from elsewhere is a claim: whatever it names, nothing outside
+// the disc's own files is touched, and nothing at all unless every claim holds.
+TEST_F(Recovery, APlantedJournalChangesAndRemovesNothing) {
+    const fixtures::TempFolder outside;
+    const std::string victim = outside.file("notes.txt");
+    fixtures::writeFile(victim, Bytes(600, 2));
+    const std::uint64_t size = fs::file_size(file("vts_02_0.ifo"));
+    const std::string up = fs::relative(victim, folder.path()).string();
+    constexpr std::uint64_t kHuge = ~std::uint64_t{0} - 1;
+    struct Case {
+        const char* name;
+        std::vector<txn::Member> members;
+        std::vector<txn::Change> changes;
+    };
+    const Case cases[] = {
+        {"absolute name", {{victim, victim, 0, 600}}, {{0, 515, {2}, {3}}}},
+        {"name through ..", {{up, up, 0, 600}}, {{0, 515, {2}, {3}}}},
+        {"container elsewhere", {{"vts_02_0.ifo", up, 0, size}}, {{0, 515, {2}, {3}}}},
+        {"container absolute", {{"vts_02_0.ifo", victim, 0, size}}, {{0, 515, {2}, {3}}}},
+        {"not a disc file", {{"notes.txt", "notes.txt", 0, 600}}, {{0, 515, {2}, {3}}}},
+        {"another spelling", {{"VTS_02_0.IFO", "VTS_02_0.IFO", 0, size}}, {{0, 515, {2}, {3}}}},
+        {"another length",
+         {{"vts_02_0.ifo", "vts_02_0.ifo", 0, kHuge}},
+         {{0, kHuge - 8, {2}, {3}}}},
+        {"an offset in a file",
+         {{"vts_02_0.ifo", "vts_02_0.ifo", 512, size - 512}},
+         {{0, 3, {2}, {3}}}},
+        {"no members", {}, {}},
+        {"no changes", {{"vts_02_0.ifo", "vts_02_0.ifo", 0, size}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        txn::Journal planted;
+        planted.members = c.members;
+        planted.changes = c.changes;
+        fixtures::writeFile(journalPath(), txn::encodeJournal(planted));
+        const auto files = fixtures::readFolder(folder.path());
+        try {
+            scan(folder.path());
+            ADD_FAILURE() << "the scan used the journal";
+        } catch (const txn::JournalRefused& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(txn::kJournalNotUsed)) << e.what();
+            EXPECT_TRUE(e.file().ends_with(txn::kJournalName)) << e.file();
+        }
+        EXPECT_EQ(fixtures::readFolder(folder.path()), files);
+        EXPECT_EQ(fixtures::readFile(victim), Bytes(600, 2));
+    }
+}
+
+// The journal's undo record is known by the write's id alone: a journal copied with the folder
+// and recovered later never drops a record another write made since.
+TEST_F(Recovery, OnlyTheRecordOfTheJournalsOwnWriteIsDropped) {
+    const fixtures::TempFolder root;
+    txn::UndoStore store(txn::posixStorage(), root.path());
+    txn::UndoRecord other;
+    other.disc = "/discs/one";
+    other.id = txn::WriteId::random();
+    const std::string otherName = store.nextName(other.disc, other.id);
+    store.save(otherName, other);
+    txn::UndoRecord own = other;
+    own.id = txn::WriteId::random();
+    store.save(store.nextName(own.disc, own.id), own);
+
+    EXPECT_FALSE(store.dropWrite(txn::WriteId::random()));
+    ASSERT_TRUE(store.dropWrite(own.id));
+    const auto last = store.last(other.disc);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->first, otherName);
+    EXPECT_EQ(last->second.id, other.id);
 }
 
 TEST_F(Recovery, ACopyOfTheFolderIsRecoveredByItsNames) {
@@ -230,8 +312,9 @@ TEST_F(Recovery, ABytesHoldingNeitherStateIsNamedAndNothingRestored) {
     bup[515] = 7;
     fixtures::writeFile(file("vts_02_0.bup"), bup);
     const auto files = fixtures::readFolder(folder.path());
-    fixtures::expectError([&] { scan(folder.path()); },
-                          txn::kJournalMismatch + "515" + txn::kJournalMismatchEnd, "vts_02_0.bup");
+    fixtures::expectError<txn::JournalRefused>(
+        [&] { scan(folder.path()); }, txn::kJournalMismatch + "515" + txn::kJournalMismatchEnd,
+        "vts_02_0.bup");
     EXPECT_EQ(fixtures::readFolder(folder.path()), files);
 }
 

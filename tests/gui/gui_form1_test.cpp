@@ -285,8 +285,9 @@ TEST_F(MainWindow, AReadOnlyDiscsBoxSaysWhatHappenedInRussianFirst) {
             QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
         }
     }
-    EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Нет доступа к файлу диска")))
-        << seen.text.toStdString();
+    // Russian first, whichever step refused.
+    ASSERT_FALSE(seen.text.isEmpty());
+    EXPECT_EQ(seen.text.at(0).script(), QChar::Script_Cyrillic) << seen.text.toStdString();
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
 }
 

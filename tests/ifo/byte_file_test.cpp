@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "ifo/io_error.h"
 #include "support/disc_builder.h"
 #include "support/expect_error.h"
-#include "ifo/io_error.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -95,16 +95,9 @@ TEST_F(ByteFileTest, WithoutTheExactSpellingTheSmallestIsTakenWhateverTheListing
     EXPECT_TRUE(listedFirst && listedLast) << "the folder listed the spellings one way only";
 }
 
-TEST_F(ByteFileTest, ReadsAndWritesInPlaceWithoutCreatingOrGrowing) {
+TEST_F(ByteFileTest, ReadsWithoutCreating) {
     fixtures::writeFile(folder.file("a.ifo"), {1, 2, 3, 4});
-    ByteFile file = open("a.ifo");
-    const std::uint8_t bytes[] = {7, 8};
-    file.write(1, bytes, 2);
-    fixtures::expectError([&] { file.write(3, bytes, 2); }, systemCode(EINVAL), "a.ifo");
-    file.flush();
-    file.close();
-    EXPECT_EQ(fixtures::readFile(folder.file("a.ifo")), (Bytes{1, 7, 8, 4}));
-
+    EXPECT_EQ(open("a.ifo").read(1, 2), (Bytes{2, 3}));
     fixtures::expectError([&] { open("b.ifo"); }, RuntimeError::kFileNotFound, "B.IFO");
     EXPECT_FALSE(std::filesystem::exists(folder.file("b.ifo")));
 }
@@ -123,8 +116,7 @@ TEST_F(ByteFileTest, OpensOnlyRegularFilesAndFollowsLinksOnlyWhenAllowed) {
     ASSERT_EQ(::mkfifo(folder.file("fifo.ifo").c_str(), 0644), 0);
     std::filesystem::create_symlink("/dev/null", folder.file("null.ifo"));
     std::filesystem::create_symlink(folder.file("missing"), folder.file("dangling.ifo"));
-    fixtures::expectError([&] { open("dir.ifo"); }, systemCode(EISDIR), "dir.ifo");
-    for (const char* name : {"fifo.ifo", "null.ifo"}) {
+    for (const char* name : {"dir.ifo", "fifo.ifo", "null.ifo"}) {
         SCOPED_TRACE(name);
         fixtures::expectError([&] { open(name); }, RuntimeError::kAccessDenied, name);
     }
@@ -137,21 +129,12 @@ TEST_F(ByteFileTest, OpensOnlyRegularFilesAndFollowsLinksOnlyWhenAllowed) {
                           "alias.ifo");
 }
 
-TEST_F(ByteFileTest, ImmutableFileIsAccessDenied) {
+// Root may write a file of mode 0444; nobody may write an immutable one.
+TEST_F(ByteFileTest, AnImmutableFileIsRead) {
     fixtures::writeFile(folder.file("a.ifo"), {1});
     fixtures::ImmutableFile guard(folder.file("a.ifo"));
     if (!guard.available()) GTEST_SKIP() << "no immutable flag here";
-    fixtures::expectError([&] { open("a.ifo"); }, systemCode(EPERM), "a.ifo");
-}
-
-TEST_F(ByteFileTest, OneWriterLockPerFileEvenWithinAProcess) {
-    fixtures::writeFile(folder.file("a.ifo"), {1});
-    ByteFile first = open("a.ifo");
-    ByteFile second = open("a.ifo");
-    EXPECT_TRUE(first.tryLock());
-    EXPECT_FALSE(second.tryLock());
-    first.close();
-    EXPECT_TRUE(second.tryLock());
+    EXPECT_EQ(open("a.ifo").readAll(), (Bytes{1}));
 }
 
 TEST_F(ByteFileTest, FolderChecks) {

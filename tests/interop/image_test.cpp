@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 
+#include "editing/disc_place.h"
 #include "editing/editor.h"
 #include "editing/scan.h"
 #include "ifo/image_source.h"
@@ -219,17 +220,19 @@ TEST(Image, InterruptedWriteRestoredFromTheJournalBesideTheImage) {
     EXPECT_FALSE(fs::exists(copy.journal()));
 }
 
-// An image on a read-only file system: the hint says to copy the image, not a folder.
-TEST(Image, OnAReadOnlyFileSystemTheHintNamesTheImage) {
+// An image on a read-only file system is read; its write is refused, saying to copy the image,
+// not a folder.
+TEST(Image, OnAReadOnlyFileSystemItIsReadAndTheRefusalNamesTheImage) {
     const fixtures::TempFolder work;
     fs::copy_file(kDiscs + "/images/two-langs.iso", work.file("disc.iso"));
     const fixtures::ReadOnlyMount mount(work.path());
     if (!mount.available()) GTEST_SKIP() << "no bind mounts here";
-    const fixtures::CommandResult result =
-        fixtures::runCommand(std::string(TROVIK_CLI) + " " + mount.path() + "/disc.iso");
+    const std::string cli = std::string(TROVIK_CLI) + " " + mount.path() + "/disc.iso";
+    const fixtures::CommandResult scan = fixtures::runCommand(cli);
+    EXPECT_EQ(scan.status, 0) << scan.err;
+    const fixtures::CommandResult result = fixtures::runCommand(cli + " --lang 1=de --write");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "trovik-cli: VIDEO_TS.IFO: File access denied.\ntrovik-cli: " +
-                              editing::kCopyReadOnlyImage + "\n");
+    EXPECT_EQ(result.err, "trovik-cli: disc.iso: " + editing::kCopyReadOnlyImage + ".\n");
 }
 
 struct Refusal {

@@ -67,6 +67,7 @@ struct PowerCutStorage::Machine {
         ifo::Bytes current;
         std::vector<Write> pending;  // since the last flush, in order
         std::int64_t modified = 0;
+        std::int64_t born = 0;
     };
     struct Entry {
         bool folder = false;
@@ -295,7 +296,7 @@ class PowerCutStorage::File : public txn::StoredFile {
     txn::FileInfo info() override {
         Machine::Inode& node = live();
         txn::FileInfo info;
-        info.identity = {kDevice, inode_, node.current.size(), node.modified, 0};
+        info.identity = {kDevice, inode_, node.current.size(), node.modified, 0, node.born};
         info.size = node.current.size();
         info.links = storage_.machine_->links(inode_);
         return info;
@@ -378,13 +379,16 @@ class PowerCutStorage::Directory : public txn::Folder {
         if (entry.folder) throw ifo::IoError::fromErrno(EISDIR, path(name));
         return std::make_unique<File>(storage_, entry.id, path(name));
     }
+    std::unique_ptr<txn::StoredFile> openToRead(const std::string& name) override {
+        return open(name);
+    }
 
     std::unique_ptr<txn::StoredFile> create(const std::string& name) override {
         Machine::FolderNode& node = enter(name);
         if (node.current.count(name)) throw ifo::IoError::fromErrno(EEXIST, path(name));
         Machine& machine = *storage_.machine_;
         const std::uint64_t id = machine.nextId++;
-        machine.inodes[id].modified = ++machine.clock;
+        machine.inodes[id].modified = machine.inodes[id].born = ++machine.clock;
         machine.change(id_, {Machine::Change::Kind::kAdd, name, {false, id}, {}});
         return std::make_unique<File>(storage_, id, path(name));
     }
@@ -400,6 +404,7 @@ class PowerCutStorage::Directory : public txn::Folder {
             const Machine::Inode& inode = storage_.machine_->inode(entry.id);
             info.size = info.identity.size = inode.current.size();
             info.identity.modifiedNs = inode.modified;
+            info.identity.bornNs = inode.born;
             info.links = storage_.machine_->links(entry.id);
         }
         return info;
@@ -546,6 +551,7 @@ void PowerCutStorage::put(const std::string& path, const ifo::Bytes& bytes) {
         inode = machine.nextId++;
         node.current[parts.back()] = {false, inode};
         node.durable[parts.back()] = {false, inode};
+        machine.inodes[inode].born = ++machine.clock;
     } else if (found->second.folder) {
         throw std::invalid_argument("put: a folder: " + path);
     } else {

@@ -50,21 +50,37 @@ Files originalFiles() {
     return {{kNames[0], vmg}, {kNames[1], vmg}, {kNames[2], vts}, {kNames[3], vts}};
 }
 
+namespace {
+
+// The disc lays its files out as the layout has them.
+void locateBy(Layout& layout) {
+    layout.place.locate = [members = layout.members](const std::string& name) {
+        for (const txn::Member& member : members) {
+            if (member.name == name) return std::optional<txn::Member>(member);
+        }
+        return std::optional<txn::Member>();
+    };
+}
+
+}  // namespace
+
 Layout layoutOf(bool image, const Files& files) {
     if (!image) {
-        Layout layout{"folder", {"/media/usb/MOVIE/VIDEO_TS", "VIDEO_TS.IFO", false}, {}};
+        Layout layout{"folder", {"/media/usb/MOVIE/VIDEO_TS", "VIDEO_TS.IFO", false, {}}, {}};
         for (const std::string& name : kNames) {
             layout.members.push_back({name, name, 0, files.at(name).size()});
         }
+        locateBy(layout);
         return layout;
     }
     // The files sector-aligned in the image, with other bytes between them.
-    Layout layout{"image", {"/media/usb", "movie.iso", true}, {}};
+    Layout layout{"image", {"/media/usb", "movie.iso", true, {}}, {}};
     std::uint64_t at = 16 * kSector;
     for (const std::string& name : kNames) {
         layout.members.push_back({name, "movie.iso", at, files.at(name).size()});
         at += files.at(name).size() + 2 * kSector;
     }
+    locateBy(layout);
     return layout;
 }
 
@@ -161,17 +177,12 @@ std::string text(Reported reported) {
     return {};
 }
 
-Outcome runWrite(PowerCutStorage& disk, const Layout& layout,
-                 const std::vector<txn::Change>& changes) {
+Outcome outcomeOf(const std::function<std::vector<std::string>()>& run) {
     Outcome outcome;
     try {
-        txn::UndoStore store(disk, kStateRoot);
-        txn::Session session = txn::Session::open(disk, layout.place, &store);
-        const txn::Committed committed =
-            session.commit(layout.members, changes, &store, layout.disc());
-        for (const std::string& warning : committed.warnings) outcome.message += warning + "; ";
-        outcome.reported =
-            committed.warnings.empty() ? Reported::kDone : Reported::kDoneWithWarnings;
+        const std::vector<std::string> warnings = run();
+        for (const std::string& warning : warnings) outcome.message += warning + "; ";
+        outcome.reported = warnings.empty() ? Reported::kDone : Reported::kDoneWithWarnings;
     } catch (const PowerCut&) {
         outcome.reported = Reported::kCut;
     } catch (const txn::WriteFailed& e) {
@@ -184,6 +195,15 @@ Outcome runWrite(PowerCutStorage& disk, const Layout& layout,
         outcome.reported = Reported::kRefused;
     }
     return outcome;
+}
+
+Outcome runWrite(PowerCutStorage& disk, const Layout& layout,
+                 const std::vector<txn::Change>& changes) {
+    return outcomeOf([&] {
+        txn::UndoStore store(disk, kStateRoot);
+        txn::Session session = txn::Session::open(disk, layout.place, &store);
+        return session.commit(layout.members, changes, &store, layout.disc()).warnings;
+    });
 }
 
 void recover(PowerCutStorage& disk, const Layout& layout) {
@@ -217,7 +237,7 @@ void sweepCuts(PowerCutStorage& disk, const Sweep& sweep) {
             const Outcome outcome = sweep.run(disk);
             ASSERT_EQ(outcome.reported, n <= calls ? Reported::kCut : Reported::kDone) << where;
             disk.reboot(policy);
-            recover(disk, sweep.layout);
+            sweep.scanNext(disk);
             sweep.check(disk, outcome, true, where);
             if (::testing::Test::HasFailure()) return;
         }
@@ -237,8 +257,7 @@ void sweepRecoveryCuts(PowerCutStorage& disk, const Sweep& sweep) {
             disk.reboot(first);
             if (!seen.insert({disk.files(), disk.folders()}).second) continue;
             const PowerCutStorage::Snapshot cut = disk.snapshot();
-            const std::uint64_t recoveryCalls =
-                callsOf(disk, cut, [&] { recover(disk, sweep.layout); });
+            const std::uint64_t recoveryCalls = callsOf(disk, cut, [&] { sweep.scanNext(disk); });
             // A scan that finds no journal makes a call or two; there is little to cut then.
             interrupted += recoveryCalls > 3;
             for (std::uint64_t m = 1; m <= recoveryCalls + 1; ++m) {
@@ -248,12 +267,12 @@ void sweepRecoveryCuts(PowerCutStorage& disk, const Sweep& sweep) {
                     disk.restore(cut);
                     disk.cutAfter(m);
                     if (m <= recoveryCalls) {
-                        EXPECT_THROW(recover(disk, sweep.layout), PowerCut) << where;
+                        EXPECT_THROW(sweep.scanNext(disk), PowerCut) << where;
                     } else {
-                        recover(disk, sweep.layout);
+                        sweep.scanNext(disk);
                     }
                     disk.reboot(second);
-                    recover(disk, sweep.layout);
+                    sweep.scanNext(disk);
                     sweep.check(disk, outcome, true, where);
                     if (::testing::Test::HasFailure()) return;
                 }
@@ -274,7 +293,7 @@ void sweepFailures(PowerCutStorage& disk, const Sweep& sweep) {
                                       text(outcome.reported) + " " + outcome.message;
             sweep.check(disk, outcome, false, where);
             disk.reboot(policy);
-            recover(disk, sweep.layout);
+            sweep.scanNext(disk);
             sweep.check(disk, outcome, true, where + ", then " + policy.name());
             if (::testing::Test::HasFailure()) return;
         }

@@ -79,6 +79,9 @@ struct Outcome {
     std::string message;  // the error, or the warnings
 };
 
+// The warnings of a run that finished, as an outcome; a cut or a failure as what it says.
+Outcome outcomeOf(const std::function<std::vector<std::string>()>& run);
+
 Outcome runWrite(PowerCutStorage& disk, const Layout& layout,
                  const std::vector<txn::Change>& changes);
 // What the next scan does first. A power cut passes through; any other failure is the test's.
@@ -98,6 +101,16 @@ struct Sweep {
     // over), the reboot and the next scan's recovery; otherwise right after a failed call.
     std::function<void(PowerCutStorage&, const Outcome&, bool powerLost, const std::string& where)>
         check;
+    // What the next scan does first; the transaction's own recovery when unset.
+    std::function<void(PowerCutStorage&)> nextScan;
+
+    void scanNext(PowerCutStorage& disk) const {
+        if (nextScan) {
+            nextScan(disk);
+        } else {
+            recover(disk, layout);
+        }
+    }
 };
 
 // A cut at each call of the run, and just after it returned, under every reboot policy; then

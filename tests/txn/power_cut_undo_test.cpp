@@ -15,26 +15,15 @@ namespace {
 using fixtures::PowerCut;
 
 Outcome runUndo(PowerCutStorage& disk, const Layout& layout) {
-    Outcome outcome;
-    try {
+    bool undone = true;
+    Outcome outcome = outcomeOf([&] {
         txn::UndoStore store(disk, kStateRoot);
         const editing::UndoResult result =
             editing::undoLastWrite(disk, layout.place, store, layout.disc());
-        for (const std::string& warning : result.warnings) outcome.message += warning + "; ";
-        outcome.reported = !result.undone            ? Reported::kAlreadyUndone
-                           : result.warnings.empty() ? Reported::kDone
-                                                     : Reported::kDoneWithWarnings;
-    } catch (const PowerCut&) {
-        outcome.reported = Reported::kCut;
-    } catch (const txn::WriteFailed& e) {
-        outcome.message = e.what();
-        outcome.reported = outcome.message.rfind(txn::kFailedRestored, 0) == 0
-                               ? Reported::kRestored
-                               : Reported::kJournalKept;
-    } catch (const ifo::Error& e) {
-        outcome.message = e.what();
-        outcome.reported = Reported::kRefused;
-    }
+        undone = result.undone;
+        return result.warnings;
+    });
+    if (!undone && outcome.reported == Reported::kDone) outcome.reported = Reported::kAlreadyUndone;
     return outcome;
 }
 
