@@ -167,8 +167,6 @@ void TForm1::createControls() {
     UndoButton->setEnabled(false);
     StreamsButton = make<QPushButton>(GroupBox1, "StreamsButton", 231, 52, 134, 18);
     StreamsButton->setText(QStringLiteral("&Дорожки и субтитры…"));
-    StreamsButton->setToolTip(QStringLiteral(
-        "Все звуковые дорожки и субтитры VTS сета: формат, язык, назначение, количество"));
     StreamsButton->setEnabled(false);
 
     // The order the controls read in: the specified ones as specified, each of ours beside
@@ -247,7 +245,13 @@ void TForm1::mirrorState() {
     }
     mirrorTitleSets();
     mirrorUndo();
-    StreamsButton->setEnabled(state.disc() && state.titleSet() != 0);
+    const bool streams = state.disc() && state.titleSet() != 0;
+    StreamsButton->setEnabled(streams);
+    StreamsButton->setToolTip(
+        streams ? QStringLiteral("Все звуковые дорожки и субтитры VTS сета: формат, язык, "
+                                 "назначение, количество")
+                : QStringLiteral("Сначала укажите папку с DVD фильмом: здесь откроются все "
+                                 "дорожки и субтитры его VTS сета"));
     if (StreamsWindow) StreamsWindow->mirrorState();
 }
 

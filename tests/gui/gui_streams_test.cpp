@@ -133,6 +133,7 @@ TEST_F(StreamsWindow, ButtonOpensOneWindowAndTheMainWindowKeepsItsLayout) {
     EXPECT_EQ(form.size(), QSize(746, 432));
     // Nothing to show before a scan.
     EXPECT_FALSE(form.StreamsButton->isEnabled());
+    EXPECT_TRUE(form.StreamsButton->toolTip().startsWith(QStringLiteral("Сначала укажите папку")));
     QTest::mouseClick(form.StreamsButton, Qt::LeftButton);
     EXPECT_EQ(form.StreamsWindow, nullptr);  // made on first use
 
