@@ -262,6 +262,15 @@ TEST_F(StreamsWindow, ThePictureGoesWithItsWindow) {
     EXPECT_TRUE(window.frameGeometry().contains(view->frameGeometry().center()));
     window.close();
     EXPECT_FALSE(view->isVisible());
+
+    // Escape closes it as well.
+    open();
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(StreamsWindow, ShowsTheScannedStreamsAndFollowsTheState) {
