@@ -6,16 +6,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <vector>
 
 #include "TApplication.h"
 #include "catalog/purposes.h"
@@ -259,11 +262,30 @@ void TStreamsWindow::bindEvents() {
     connectHandler(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     connect(WriteButton, &QPushButton::clicked, this, [this] { guarded(main_.write); });
     connect(Probe, &ProbePanel::findingsChanged, this, &TStreamsWindow::mirrorState);
+    orderTabs();
     // After the sample controls' own handler, which sets the buttons' captions.
     connect(Samples->player(), &StreamPlayer::playingChanged, this, [this](int) {
         const int playing = Samples->player()->playing();
         if (playing > 0) Samples->playButton(playing)->setToolTip(QStringLiteral("Остановить"));
     });
+}
+
+void TStreamsWindow::orderTabs() {
+    // Row by row, left to right, as the window reads; then what lies below the tables.
+    std::vector<QWidget*> order;
+    const auto rows = [&](QTableWidget* table, const StreamOrderCells& cells, auto play) {
+        for (int k = 1; k <= table->rowCount(); ++k) {
+            order.insert(order.end(),
+                         {cellList(table, k, kLanguage), cellList(table, k, kPurpose),
+                          cells.defaultChoice(k), cells.upButton(k), cells.downButton(k), play(k)});
+        }
+    };
+    order.push_back(Samples->StartBox);
+    rows(AudioTable, *audioOrder_, [this](int k) { return Samples->playButton(k); });
+    rows(SubtitleTable, *subtitleOrder_, [this](int k) { return Samples->showButton(k); });
+    order.insert(order.end(), {SubtitleCountBox, Probe->ProbeButton, Probe->CancelProbeButton,
+                               Probe->TakeCountsButton, WriteButton, CloseButton});
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 QComboBox* TStreamsWindow::audioLanguage(int k) const { return cellList(AudioTable, k, kLanguage); }

@@ -102,6 +102,7 @@ class TStreamsWindow : public QWidget {
     void mirrorAudio();
     void mirrorSubtitles();
     void mirrorStatus();
+    void orderTabs();
 
     editing::EditorState& state_;
     MainWindow main_;

@@ -4,11 +4,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QWindow>
 
 #include "Unit1.h"
@@ -18,6 +20,7 @@
 #include "language_combo.h"
 #include "one_line_edit.h"
 #include "sample_controls.h"
+#include "stream_order_cells.h"
 #include "streams_window.h"
 #include "subtitle_view.h"
 #include "support/disc_builder.h"
@@ -169,6 +172,22 @@ TEST_F(StreamsWindow, ButtonOpensOneWindowAndTheMainWindowKeepsItsLayout) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(&open(), &window);
     EXPECT_TRUE(window.isVisible());
+    // Tab goes row by row, left to right.
+    const std::vector<QWidget*> expected = {window.audioLanguage(1),
+                                            window.audioPurpose(1),
+                                            window.audioOrder().defaultChoice(1),
+                                            window.audioOrder().upButton(1),
+                                            window.audioOrder().downButton(1),
+                                            window.Samples->playButton(1),
+                                            window.audioLanguage(2)};
+    std::vector<QWidget*> order{expected.front()};
+    for (QWidget* widget = expected.front(); order.size() < expected.size();) {
+        widget = widget->nextInFocusChain();
+        if (std::find(expected.begin(), expected.end(), widget) != expected.end()) {
+            order.push_back(widget);
+        }
+    }
+    EXPECT_EQ(order, expected);
     // Escape closes it as it closes a dialog.
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
