@@ -205,3 +205,49 @@ printf 'Audio sample of 10 s: trovik-cli %.1f ms per run; ffmpeg %.1f ms; ratio 
     "$(echo "$sample_total / $ffmpeg_total" | bc -l)"
 build/bin/playback_benchmark --benchmark_format=json 2>/dev/null |
     jq -r '[.benchmarks[].real_time] | "Play to first sound: at most \(max * 10 | round / 10) ms over the streams and starts (goal: below 200 ms)"'
+
+# The library run: 500 disc folders, copies of the authored discs cycled, in turns with `cat`,
+# warm-cached, summed over 5 rounds each. The dry run (no VOB read) against `cat` of the
+# discs' information files, with the VOBs as sparse files of their sizes (goal: at most 2 times
+# cat's time); --counts-from-vob --all-title-sets (every title VOB probed) against `cat` of the
+# VOBs, here hard links to the authored ones (goal: a speed ratio, cat's time / the run's, of at
+# least 0.8). Both runs with the default two jobs.
+library=build/library-measure
+if [ ! -f "$library/.made" ]; then
+    rm -rf "$library"
+    mkdir -p "$library/sparse" "$library/linked"
+    sources=(build/real-discs/*/VIDEO_TS)
+    for ((d = 0; d < 500; d++)); do
+        source=${sources[$((d % ${#sources[@]}))]}
+        for kind in sparse linked; do
+            disc="$library/$kind/$(printf 'disc-%03d' "$d")/VIDEO_TS"
+            mkdir -p "$disc"
+            cp "$source"/*.IFO "$source"/*.BUP "$disc/"
+            for vob in "$source"/*.VOB; do
+                if [ "$kind" = sparse ]; then
+                    truncate -s "$(stat -c %s "$vob")" "$disc/$(basename "$vob")"
+                else
+                    ln "$vob" "$disc/$(basename "$vob")"
+                fi
+            done
+        done
+    done
+    touch "$library/.made"
+fi
+mapfile -t information < <(find "$library/sparse" -name '*.IFO' -o -name '*.BUP' | sort)
+mapfile -t vobs < <(find "$library/linked" -name 'VTS_*_[1-9].VOB' | sort)
+seconds() { local start end; start=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; end=$(date +%s.%N); echo "$end - $start" | bc -l; }
+dry=0 cat_ifo=0 counts=0 cat_vob=0
+cat "${information[@]}" "${vobs[@]}" >/dev/null
+for ((i = 0; i < 5; i++)); do
+    cat_ifo=$(echo "$cat_ifo + $(seconds cat "${information[@]}")" | bc -l)
+    dry=$(echo "$dry + $(seconds "$cli" --library "$library/sparse" --prefer-audio de,en --json)" | bc -l)
+    cat_vob=$(echo "$cat_vob + $(seconds cat "${vobs[@]}")" | bc -l)
+    counts=$(echo "$counts + $(seconds "$cli" --library "$library/linked" --counts-from-vob --all-title-sets --json)" | bc -l)
+done
+printf 'Library dry run of 500 discs: %.0f ms; cat of their %d information files: %.0f ms; ratio %.2f (goal: at most 2)\n' \
+    "$(echo "$dry * 200" | bc -l)" "${#information[@]}" "$(echo "$cat_ifo * 200" | bc -l)" \
+    "$(echo "$dry / $cat_ifo" | bc -l)"
+printf 'Library --counts-from-vob of 500 discs (%s MB of VOBs): %.0f ms; cat of the VOBs: %.0f ms; speed ratio %.2f (goal: at least 0.8)\n' \
+    "$(($(stat -c %s "${vobs[@]}" | paste -sd+ | bc) / 1048576))" "$(echo "$counts * 200" | bc -l)" \
+    "$(echo "$cat_vob * 200" | bc -l)" "$(echo "$cat_vob / $counts" | bc -l)"

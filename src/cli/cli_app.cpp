@@ -10,6 +10,7 @@
 
 #include "catalog/languages.h"
 #include "catalog/purposes.h"
+#include "cli/library_app.h"
 #include "cli/probe_report.h"
 #include "cli/report.h"
 #include "cli/sample_request.h"
@@ -29,7 +30,8 @@ constexpr const char* kUsage =
     "       [--default-audio K] [--sub-order LIST] [--default-sub K] [--lang K=CODE|none]...\n"
     "       [--audio-purpose K=PURPOSE]... [--sub-count N] [--sub K=CODE|none]...\n"
     "       [--sub-purpose K=PURPOSE]... [--probe] [--write | --undo]\n"
-    "       [--audio-sample K=FILE.wav]... [--subtitle-sample K=FILE.png]... [--sample-start S]";
+    "       [--audio-sample K=FILE.wav]... [--subtitle-sample K=FILE.png]... [--sample-start S]\n"
+    "       trovik-cli --library ROOT [RULES] [--apply] ... (see trovik-cli --library . --help)";
 
 constexpr const char* kVersion = "trovik-cli " TROVIK_VERSION;
 constexpr const char* kReportLost =
@@ -213,6 +215,7 @@ Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& 
 }  // namespace
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    if (isLibraryCommand(argc, argv)) return runLibrary(argc, argv, out, err);
     CLI::App app{
         "Sets the languages, purposes and number of the streams of a DVD-Video folder's title "
         "set, in place.\n"
@@ -295,7 +298,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.footer(
         "Exit status: 0 done, 1 a scan, write, undo or sample failed or was refused (message on "
         "stderr), 2 usage error (also a stream option naming a stream that the counts leave "
-        "unavailable, found after the scan; nothing is written).");
+        "unavailable, found after the scan; nothing is written).\n"
+        "A whole library of discs under rules: trovik-cli --library ROOT --help.");
 
     try {
         app.parse(argc, argv);

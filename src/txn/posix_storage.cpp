@@ -118,6 +118,12 @@ class PosixFile : public StoredFile {
 
 class PosixFolder : public Folder {
   public:
+    // Every name is an entry of this folder: "../x" or "/etc/x" would leave it.
+    const std::string& entry(const std::string& name) const {
+        if (!isEntryName(name)) throw ifo::IoError::fromErrno(EINVAL, path(name));
+        return name;
+    }
+
     PosixFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~PosixFolder() override { ::close(fd_); }
 
@@ -129,15 +135,15 @@ class PosixFolder : public Folder {
     }
 
     std::unique_ptr<StoredFile> create(const std::string& name) override {
-        const int fd =
-            ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = ::openat(fd_, entry(name).c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) throw ifo::IoError::fromErrno(errno, path(name));
         return std::make_unique<PosixFile>(fd, path(name));
     }
 
     std::optional<FileInfo> stat(const std::string& name) override {
         try {
-            return infoOf(fd_, name, 0);
+            return infoOf(fd_, entry(name), 0);
         } catch (const std::system_error& e) {
             if (e.code().value() == ENOENT) return std::nullopt;
             throw ifo::IoError::fromErrno(e.code().value(), path(name));
@@ -167,12 +173,12 @@ class PosixFolder : public Folder {
     }
 
     void rename(const std::string& from, const std::string& to) override {
-        if (::renameat(fd_, from.c_str(), fd_, to.c_str()) != 0)
+        if (::renameat(fd_, entry(from).c_str(), fd_, entry(to).c_str()) != 0)
             throw ifo::IoError::fromErrno(errno, path(to));
     }
 
     bool remove(const std::string& name) override {
-        if (::unlinkat(fd_, name.c_str(), 0) == 0) return true;
+        if (::unlinkat(fd_, entry(name).c_str(), 0) == 0) return true;
         if (errno == ENOENT) return false;
         throw ifo::IoError::fromErrno(errno, path(name));
     }
@@ -183,7 +189,7 @@ class PosixFolder : public Folder {
 
     std::unique_ptr<Folder> subfolder(const std::string& name) override {
         bool made = false;
-        if (::mkdirat(fd_, name.c_str(), 0700) == 0) {
+        if (::mkdirat(fd_, entry(name).c_str(), 0700) == 0) {
             made = true;
         } else if (errno != EEXIST) {
             throw ifo::IoError::fromErrno(errno, path(name));

@@ -10,6 +10,10 @@ ifo::Bytes readWhole(Folder& folder, const std::string& name) {
     return bytes;
 }
 
+bool isEntryName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 bool endsWith(const std::string& name, const std::string& suffix) {
     return name.size() >= suffix.size() &&
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;

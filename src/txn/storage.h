@@ -42,8 +42,9 @@ class StoredFile {
     virtual const std::string& path() const = 0;
 };
 
-// One folder of the file system, opened once; names are looked up relative to it and, for
-// anything but reading, never through a symbolic link, so that a name swapped for a link
+// One folder of the file system, opened once; names are its entries (never paths: a name
+// that is not an entry name is refused, EINVAL), looked up relative to it and, for anything
+// but reading, never through a symbolic link, so that a name swapped for a link
 // between a check and a use is refused (ELOOP) rather than followed.
 class Folder {
   public:
@@ -78,6 +79,9 @@ class Storage {
     // parent). Throws IoError naming the folder.
     virtual std::unique_ptr<Folder> folder(const std::string& path, bool make = false) = 0;
 };
+
+// True for the name of an entry of a folder: not empty, not "." or "..", without a slash.
+bool isEntryName(const std::string& name);
 
 // The whole of the file `name` of `folder`.
 ifo::Bytes readWhole(Folder& folder, const std::string& name);

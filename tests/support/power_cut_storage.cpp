@@ -13,7 +13,6 @@ namespace fixtures {
 namespace {
 
 constexpr std::uint64_t kRoot = 1;
-constexpr std::uint64_t kDevice = 1;
 
 std::vector<std::string> components(const std::string& path) {
     std::vector<std::string> parts;
@@ -111,6 +110,16 @@ struct PowerCutStorage::Machine {
     std::map<std::uint64_t, Inode> inodes;
     std::map<std::uint64_t, FolderNode> folders{{kRoot, {}}};
     std::uint64_t nextId = kRoot + 1;
+    std::uint64_t device = 1;
+
+    // As ext4 does, the lowest inode number no file or folder holds, a removed one's included
+    // once nothing reaches it; its birth time is new.
+    std::uint64_t allocate() {
+        for (std::uint64_t id = kRoot + 1; id < nextId; ++id) {
+            if (!inodes.count(id) && !folders.count(id)) return id;
+        }
+        return nextId++;
+    }
     std::int64_t clock = 0;
 
     Inode& inode(std::uint64_t id) { return inodes.at(id); }
@@ -131,7 +140,7 @@ struct PowerCutStorage::Machine {
     }
 
     std::uint64_t makeFolder(std::uint64_t parent, const std::string& name) {
-        const std::uint64_t id = nextId++;
+        const std::uint64_t id = allocate();
         folders[id];
         change(parent, {Change::Kind::kAdd, name, {true, id}, {}});
         return id;
@@ -296,7 +305,8 @@ class PowerCutStorage::File : public txn::StoredFile {
     txn::FileInfo info() override {
         Machine::Inode& node = live();
         txn::FileInfo info;
-        info.identity = {kDevice, inode_, node.current.size(), node.modified, 0, node.born};
+        info.identity = {
+            storage_.machine_->device, inode_, node.current.size(), node.modified, 0, node.born};
         info.size = node.current.size();
         info.links = storage_.machine_->links(inode_);
         return info;
@@ -387,7 +397,7 @@ class PowerCutStorage::Directory : public txn::Folder {
         Machine::FolderNode& node = enter(name);
         if (node.current.count(name)) throw ifo::IoError::fromErrno(EEXIST, path(name));
         Machine& machine = *storage_.machine_;
-        const std::uint64_t id = machine.nextId++;
+        const std::uint64_t id = machine.allocate();
         machine.inodes[id].modified = machine.inodes[id].born = ++machine.clock;
         machine.change(id_, {Machine::Change::Kind::kAdd, name, {false, id}, {}});
         return std::make_unique<File>(storage_, id, path(name));
@@ -399,7 +409,7 @@ class PowerCutStorage::Directory : public txn::Folder {
         if (found == node.current.end()) return std::nullopt;
         const Machine::Entry entry = found->second;
         txn::FileInfo info;
-        info.identity = {kDevice, entry.id, 0, 0, 0};
+        info.identity = {storage_.machine_->device, entry.id, 0, 0, 0, 0};
         if (!entry.folder) {
             const Machine::Inode& inode = storage_.machine_->inode(entry.id);
             info.size = info.identity.size = inode.current.size();
@@ -468,8 +478,12 @@ class PowerCutStorage::Directory : public txn::Folder {
     std::string path(const std::string& name = {}) const override { return child(path_, name); }
 
   private:
+    // Names are entries of this folder, never paths, as the real storage has them.
     Machine::FolderNode& enter(const std::string& name) {
         storage_.enter(boot_, path(name));
+        if (!name.empty() && !txn::isEntryName(name)) {
+            throw ifo::IoError::fromErrno(EINVAL, path(name));
+        }
         return storage_.machine_->folderNode(id_);
     }
 
@@ -533,7 +547,7 @@ void PowerCutStorage::put(const std::string& path, const ifo::Bytes& bytes) {
         Machine::FolderNode& node = machine.folderNode(id);
         const auto found = node.current.find(parts[i]);
         if (found == node.current.end()) {
-            const std::uint64_t made = machine.nextId++;
+            const std::uint64_t made = machine.allocate();
             machine.folders[made];
             machine.folderNode(id).current[parts[i]] = {true, made};
             machine.folderNode(id).durable[parts[i]] = {true, made};
@@ -548,7 +562,8 @@ void PowerCutStorage::put(const std::string& path, const ifo::Bytes& bytes) {
     const auto found = node.current.find(parts.back());
     std::uint64_t inode = 0;
     if (found == node.current.end()) {
-        inode = machine.nextId++;
+        inode = machine.allocate();
+        machine.inodes[inode];
         node.current[parts.back()] = {false, inode};
         node.durable[parts.back()] = {false, inode};
         machine.inodes[inode].born = ++machine.clock;
@@ -632,6 +647,11 @@ void PowerCutStorage::reboot(const RebootPolicy& policy) {
     locks_.clear();
     off_ = false;
     calls_ = cutAt_ = failAt_ = 0;
+}
+
+void PowerCutStorage::remount() {
+    reboot(kKeepAll);
+    ++machine_->device;
 }
 
 }  // namespace fixtures

@@ -92,6 +92,9 @@ class PowerCutStorage : public txn::Storage {
     // that is what every new handle sees. Handles from before are dead (calls on them throw
     // PowerCut), locks are free, nothing is armed and calls() is zero.
     void reboot(const RebootPolicy& policy);
+    // The disk unplugged after a killed run and plugged back: everything written is kept, as
+    // after a clean unmount, every handle is dead and the device number is another.
+    void remount();
 
     // The disk's files and folders, each with what is durable and what is not yet.
     struct Machine;

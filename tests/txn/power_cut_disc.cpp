@@ -84,6 +84,13 @@ Layout layoutOf(bool image, const Files& files) {
     return layout;
 }
 
+Layout renamedImage(Layout layout, const std::string& name) {
+    layout.place.lockFile = name;
+    for (txn::Member& member : layout.members) member.container = name;
+    locateBy(layout);
+    return layout;
+}
+
 std::vector<txn::Change> changesTo(const Files& files, std::uint8_t seed) {
     std::vector<txn::Change> changes;
     for (std::uint32_t m = 0; m < kNames.size(); ++m) {

@@ -45,6 +45,8 @@ struct Layout {
 // The four files of a disc made by the disc builder.
 Files originalFiles();
 Layout layoutOf(bool image, const Files& files);
+// The image's layout after the image was renamed to `name`.
+Layout renamedImage(Layout layout, const std::string& name);
 // Changes to every member: one across a sector boundary, one inside a sector.
 std::vector<txn::Change> changesTo(const Files& files, std::uint8_t seed);
 Files applied(Files files, const std::vector<txn::Change>& changes);

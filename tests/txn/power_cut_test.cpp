@@ -62,10 +62,13 @@ void checkWrite(PowerCutStorage& disk, const WriteCase& c, const Outcome& outcom
 
 Sweep writeSweep(PowerCutStorage& disk, bool image) {
     const WriteCase c = writeOn(disk, image);
-    return {"write on a " + c.layout.name, c.layout, disk.snapshot(),
+    return {"write on a " + c.layout.name,
+            c.layout,
+            disk.snapshot(),
             [c](PowerCutStorage& on) { return runWrite(on, c.layout, c.changes); },
             [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
-                const std::string& where) { checkWrite(on, c, outcome, powerLost, where); }};
+                const std::string& where) { checkWrite(on, c, outcome, powerLost, where); },
+            {}};
 }
 
 class PowerCutWrite : public ::testing::TestWithParam<bool> {};

@@ -94,10 +94,13 @@ void checkUndo(PowerCutStorage& disk, const UndoCase& c, const Outcome& outcome,
 
 Sweep undoSweep(PowerCutStorage& disk, bool image) {
     const UndoCase c = twoWritesOn(disk, image);
-    return {"undo on a " + c.layout.name, c.layout, disk.snapshot(),
+    return {"undo on a " + c.layout.name,
+            c.layout,
+            disk.snapshot(),
             [c](PowerCutStorage& on) { return runUndo(on, c.layout); },
             [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
-                const std::string& where) { checkUndo(on, c, outcome, powerLost, where); }};
+                const std::string& where) { checkUndo(on, c, outcome, powerLost, where); },
+            {}};
 }
 
 class PowerCutUndo : public ::testing::TestWithParam<bool> {};

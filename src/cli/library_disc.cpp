@@ -1,0 +1,195 @@
+#include "cli/library_disc.h"
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "cli/library_fault.h"
+#include "editing/disc_place.h"
+#include "editing/editor.h"
+#include "editing/scan.h"
+#include "editing/stream_order.h"
+#include "editing/write.h"
+#include "ifo/checked_bytes.h"
+#include "ifo/disc_source.h"
+#include "media/probe.h"
+#include "txn/transaction.h"
+
+namespace cli {
+
+namespace {
+
+const std::string kNotAnImage =
+    "Файл назван как образ диска, но в нём нет файловой системы ISO 9660 или UDF";
+const std::string kFolderUnreadable = "Папку не удалось прочитать: ";
+const std::string kJournalInDryRun =
+    "Найден журнал прерванной записи: пробный прогон его не трогает, а запуск с --apply сначала "
+    "вернёт файлы диска";
+const std::string kNoMatch = "На диске нет дорожки ни на одном из языков: ";
+// Followed by the file system's name.
+const std::string kNetworkRefused =
+    "Диск лежит в сетевой файловой системе, и надёжность записи зависит от сервера; запись "
+    "выполняется только с --allow-network. Файловая система: ";
+const std::string kBatchNotNoted =
+    "Запись выполнена, но в список пакета не внесена, --undo-batch её не отменит: ";
+const std::string kNetworkNote = "сетевая файловая система, запись зависит от сервера: ";
+
+bool startsWith(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+}
+
+DiscLine lineOf(const std::string& path, DiscLine::Status status, std::string code,
+                std::string message) {
+    DiscLine line;
+    line.path = path;
+    line.status = status;
+    line.code = std::move(code);
+    line.message = std::move(message);
+    return line;
+}
+
+bool hasJournal(const std::string& path) {
+    const txn::DiscPlace place = editing::placeOf(ifo::DiscSource::open(path));
+    std::error_code error;
+    return std::filesystem::exists(
+        std::filesystem::symlink_status(ifo::joinPath(place.folder, place.journal()), error));
+}
+
+media::ProbeResult probe(const editing::EditorState& state) {
+    const editing::ScannedTitleSet& set = *state.disc()->titleSet(state.titleSet());
+    const ifo::DiscSource& source = state.disc()->source;
+    const ifo::CheckedBytes vts(set.readBytes(), source.displayPath(set.ifo.name));
+    return *media::probeTitleSet(source.path(), set.number, vts,
+                                 [](std::uint64_t, std::uint64_t) { return true; });
+}
+
+// The rules on the title set the editor holds, and the write when the run applies them.
+void runTitleSet(editing::Editor& editor, const DiscRun& run, DiscLine& line) {
+    editing::EditorState& state = editor.state();
+    line.titleSet = state.titleSet();
+    line.scanned = true;
+    line.before = streamsShown(state);
+    std::optional<media::ProbeResult> probed;
+    if (run.rules.needsProbe()) probed = probe(state);
+    RuleOutcome outcome = applyRules(state, run.rules, probed ? &*probed : nullptr);
+    line.plan = outcome.changes;
+    line.notes.insert(line.notes.end(), outcome.notes.begin(), outcome.notes.end());
+    if (line.plan.empty()) {
+        if (!outcome.matched && !outcome.unmatched.empty()) {
+            std::string options;
+            for (const std::string& o : outcome.unmatched)
+                options += (options.empty() ? "" : ", ") + o;
+            line.status = DiscLine::kSkipped;
+            line.code = "no-match";
+            line.message = kNoMatch + options;
+        } else {
+            line.status = DiscLine::kUnchanged;
+        }
+        return;
+    }
+    // A copy: the write replaces the scanned disc.
+    const std::string disc = state.disc()->source.path();
+    const std::optional<std::string> network = run.networkOf(disc);
+    if (!run.apply) {
+        editing::checkedStreamCount(state);
+        if (editing::audioReordered(state) || editing::subtitlesReordered(state)) {
+            const std::string remap = editing::describeStreamOrder(state);
+            if (startsWith(remap, editing::kRefuseReorder) ||
+                startsWith(remap, editing::kRefuseReorderVob)) {
+                line.status = DiscLine::kRefused;
+                line.code = "reorder";
+                line.message = remap;
+                return;
+            }
+            if (!remap.empty()) line.notes.push_back(remap);
+        }
+        if (network) line.notes.push_back(kNetworkNote + *network);
+        line.status = DiscLine::kWouldChange;
+        return;
+    }
+    if (network && !run.allowNetwork) {
+        line.status = DiscLine::kRefused;
+        line.code = "network";
+        line.message = kNetworkRefused + *network;
+        return;
+    }
+    const std::size_t warnings = state.warnings().size();
+    run.serialized([&] {
+        editor.write();
+        // The write is done whatever befalls the batch's list of it.
+        try {
+            run.written(disc, line.titleSet);
+        } catch (const std::exception& e) {
+            line.notes.push_back(kBatchNotNoted + e.what());
+        }
+    });
+    if (network) line.notes.push_back(kNetworkNote + *network);
+    for (std::size_t w = warnings; w < state.warnings().size(); ++w) {
+        line.notes.push_back(state.warnings()[w]);
+    }
+    line.status = DiscLine::kChanged;
+}
+
+}  // namespace
+
+std::vector<DiscLine> runDisc(const FoundDisc& found, const DiscRun& run) {
+    // The reader of an image's ISO 9660 directory is not safe on two threads at once: images
+    // are read one at a time, folders beside them.
+    static std::mutex images;
+    std::unique_lock<std::mutex> image(images, std::defer_lock);
+    if (found.kind == FoundDisc::kImage) image.lock();
+    if (found.kind == FoundDisc::kNotAnImage) {
+        return {lineOf(found.path, DiscLine::kSkipped, "not-a-disc", kNotAnImage)};
+    }
+    if (found.kind == FoundDisc::kUnreadable) {
+        return {
+            lineOf(found.path, DiscLine::kFailed, "unreadable", kFolderUnreadable + found.error)};
+    }
+    std::vector<DiscLine> lines;
+    DiscLine current;
+    current.path = found.path;
+    editing::Editor editor([&](const std::string& message) { current.notes.push_back(message); });
+    try {
+        // A scan restores an interrupted write first: a dry run leaves such a disc alone.
+        const bool journal = hasJournal(found.path);
+        if (journal && !run.apply) {
+            return {lineOf(found.path, DiscLine::kRefused, "journal", kJournalInDryRun)};
+        }
+        const auto scan = [&] {
+            editor.scan([&] { return std::optional<std::string>(found.path); });
+        };
+        if (journal) {
+            run.serialized(scan);
+        } else {
+            scan();
+        }
+        for (const std::string& logged : editor.state().log()) {
+            if (logged == txn::kInterruptedWriteUndone) current.notes.push_back(logged);
+        }
+        const editing::ScannedDisc& disc = *editor.state().disc();
+        std::vector<int> titleSets;
+        if (run.rules.allTitleSets) {
+            for (const editing::ScannedTitleSet& set : disc.titleSets) {
+                if (set.present) titleSets.push_back(set.number);
+            }
+        } else if (editor.state().scanComplete()) {
+            titleSets.push_back(editor.state().titleSet());
+        }
+        if (titleSets.empty()) {
+            return {lineOf(found.path, DiscLine::kSkipped, "no-movie", editing::kNoMovieFound)};
+        }
+        for (const int number : titleSets) {
+            if (run.rules.allTitleSets) editor.selectTitleSet(number);
+            runTitleSet(editor, run, current);
+            lines.push_back(std::move(current));
+            current = DiscLine{};
+            current.path = found.path;
+        }
+    } catch (const std::exception& e) {
+        describeFault(e, current);
+        lines.push_back(std::move(current));
+    }
+    return lines;
+}
+
+}  // namespace cli

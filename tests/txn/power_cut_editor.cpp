@@ -1,0 +1,133 @@
+#include "txn/power_cut_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "editing/editor.h"
+#include "txn/refusal.h"
+
+namespace power_cut {
+namespace {
+
+// An editor on the simulated disk, its scan of the disc done.
+struct ScannedEditor {
+    explicit ScannedEditor(PowerCutStorage& disk, const Layout& layout)
+        : editor([](const std::string&) {}) {
+        editor.state().useStorage(disk, kStateRoot);
+        editor.scan([&] { return std::optional<std::string>(layout.disc()); });
+    }
+    // What the run warned of since the scan.
+    std::vector<std::string> newWarnings(std::size_t from) const {
+        const std::vector<std::string>& all = editor.state().warnings();
+        return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
+    }
+    editing::Editor editor;
+};
+
+// Languages and the count, as a user sets them: stream 1 German, stream 2 dropped.
+Outcome editorWrite(PowerCutStorage& disk, const Layout& layout) {
+    return outcomeOf([&] {
+        ScannedEditor scanned(disk, layout);
+        editing::EditorState& state = scanned.editor.state();
+        const std::size_t from = state.warnings().size();
+        state.setCountText("1");
+        state.selectCode(1, "de");
+        scanned.editor.write();
+        return scanned.newWarnings(from);
+    });
+}
+
+Outcome editorUndo(PowerCutStorage& disk, const Layout& layout) {
+    bool undone = true;
+    Outcome outcome = outcomeOf([&] {
+        ScannedEditor scanned(disk, layout);
+        const std::size_t from = scanned.editor.state().warnings().size();
+        undone = scanned.editor.undo();
+        return scanned.newWarnings(from);
+    });
+    if (!undone && outcome.reported == Reported::kDone) outcome.reported = Reported::kAlreadyUndone;
+    return outcome;
+}
+
+void editorScan(PowerCutStorage& disk, const Layout& layout) {
+    try {
+        ScannedEditor scanned(disk, layout);
+    } catch (const ifo::Error& e) {
+        ADD_FAILURE() << "the next scan failed: " << e.what() << " (" << e.file() << ")";
+    }
+}
+
+// From `from` to `to`: whole either way after the next scan, `to` when reported done, `from`
+// when reported failed; an undo record of the write exactly when the write is on the disc.
+struct Case {
+    Layout layout;
+    Files from;
+    Files to;
+    bool recordWhenDone;  // a write keeps a record; an undo drops it
+};
+
+void checkRun(PowerCutStorage& disk, const Case& c, const Outcome& outcome, bool powerLost,
+              const std::string& where) {
+    if (!powerLost && outcome.reported == Reported::kJournalKept) return;
+    const Files now = folderFiles(disk, c.layout);
+    const State state = stateOf(now, c.from, c.to);
+    ASSERT_NE(state, State::kNeither)
+        << where << ": neither before nor after:" << differences(now, c.from, c.to);
+    const bool done = outcome.reported == Reported::kDone ||
+                      outcome.reported == Reported::kDoneWithWarnings ||
+                      outcome.reported == Reported::kAlreadyUndone;
+    if (outcome.reported == Reported::kDone || (done && !powerLost)) {
+        EXPECT_EQ(state, State::kAfter) << where << ": reported done";
+    }
+    if (!done && outcome.reported != Reported::kCut) {
+        EXPECT_EQ(state, State::kBefore) << where << ": reported failed, " << outcome.message;
+    }
+    const bool recorded = newestRecord(disk, c.layout).has_value();
+    if (c.recordWhenDone) {
+        const bool kept = outcome.message.find(txn::kUndoNotKept) == std::string::npos;
+        if (state == State::kAfter && kept) EXPECT_TRUE(recorded) << where << ": no undo record";
+        if (state == State::kBefore) EXPECT_FALSE(recorded) << where << ": an undo record";
+        return;
+    }
+    // An undo whose commit was not known durable keeps its record, which the next undo finds
+    // undone already: it drops it and changes nothing.
+    if (state == State::kAfter && recorded) {
+        const PowerCutStorage::Snapshot saved = disk.snapshot();
+        EXPECT_EQ(editorUndo(disk, c.layout).reported, Reported::kAlreadyUndone) << where;
+        EXPECT_EQ(folderFiles(disk, c.layout), c.to) << where << ": the undo after changed files";
+        EXPECT_FALSE(newestRecord(disk, c.layout)) << where;
+        disk.restore(saved);
+    }
+    if (state == State::kBefore) EXPECT_TRUE(recorded) << where << ": the write's record is gone";
+}
+
+}  // namespace
+
+Sweep editorSweep(PowerCutStorage& disk, const Layout& layout, Run run) {
+    const PowerCutStorage::Snapshot start = disk.snapshot();
+    const Files pristine = folderFiles(disk, layout);
+    const Outcome first = editorWrite(disk, layout);
+    EXPECT_EQ(first.reported, Reported::kDone) << first.message;
+    const Files written = folderFiles(disk, layout);
+    EXPECT_NE(written, pristine);
+    const auto scan = [layout](PowerCutStorage& on) { editorScan(on, layout); };
+    if (run == Run::kUndo) {
+        const Case c{layout, written, pristine, false};
+        return {"the editor's undo",
+                layout,
+                disk.snapshot(),
+                [layout](PowerCutStorage& on) { return editorUndo(on, layout); },
+                [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
+                    const std::string& where) { checkRun(on, c, outcome, powerLost, where); },
+                scan};
+    }
+    const Case c{layout, pristine, written, true};
+    return {"the editor's write",
+            layout,
+            start,
+            [layout](PowerCutStorage& on) { return editorWrite(on, layout); },
+            [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
+                const std::string& where) { checkRun(on, c, outcome, powerLost, where); },
+            scan};
+}
+
+}  // namespace power_cut
