@@ -10,6 +10,7 @@ packages=(
     qt6-multimedia-dev
     ffmpeg dvdauthor lsdvd libdvdread-dev libdvdnav-dev libiso9660-dev genisoimage xorriso
     e2fsprogs iso-codes strace
+    xvfb openbox x11-utils
     desktop-file-utils help2man dpkg-dev
 )
 

@@ -198,8 +198,8 @@ Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& 
         // write, what it starts with now (the write reads the VOBs only through its session).
         const bool reordered = editing::streamOrderOf(editor.state()).any();
         if (options.write) {
-            outcome.written = editor.write();
-            outcome.nothingToWrite = !outcome.written;
+            outcome.changed = editor.write();
+            outcome.written = true;
         }
         if (editor.state().disc() && (options.json || reordered)) {
             outcome.starts =

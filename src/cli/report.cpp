@@ -84,8 +84,7 @@ void printPlain(std::ostream& out, const editing::EditorState& state, const Outc
     }
     out << "Количество дорожек субтитров: " << state.subtitleCountText() << '\n';
     if (outcome.probe) printProbePlain(out, *outcome.probe);
-    if (outcome.written) out << "Все изменения записаны\n";
-    if (outcome.nothingToWrite) out << "Записывать нечего: на диске всё уже так\n";
+    if (outcome.written && outcome.changed) out << "Все изменения записаны\n";
     if (outcome.undone && !outcome.recovered) out << "Последняя запись отменена\n";
 }
 
@@ -138,6 +137,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
         {"startsWith", startJson(outcome.starts.now)},
         {"plannedStartsWith", startJson(outcome.starts.planned)},
         {"written", outcome.written},
+        {"changed", outcome.changed},
         {"undone", outcome.undone},
         {"recovered", outcome.recovered},
         {"probe", outcome.probe ? probeJson(*outcome.probe) : json(nullptr)},

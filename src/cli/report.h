@@ -12,7 +12,7 @@ namespace cli {
 
 struct Outcome {
     bool written = false;
-    bool nothingToWrite = false;  // a write that found the disc as the edits want it
+    bool changed = false;  // the write changed bytes; false when nothing needed writing
     bool undone = false;
     // The undo found an interrupted write: rolling it back was the undo.
     bool recovered = false;

@@ -24,7 +24,7 @@ class Editor {
     void scan(const FolderAsker& askFolder);
     // Loads another title set of the scanned disc in place of the movie.
     void selectTitleSet(int number);
-    // False when the disc already held what the state asks for: nothing is written.
+    // False when nothing needed writing (see writeChanges).
     bool write();
     // Undoes the last write on the scanned disc, then scans the disc again. False when that
     // write was found undone already (its record is dropped, nothing else changed).

@@ -6,6 +6,7 @@
 namespace editing::code {
 
 inline const ifo::ErrorCode kNoMovie{"no-movie"};
+inline const ifo::ErrorCode kChoiceCancelled{"choice-cancelled"};
 inline const ifo::ErrorCode kCount{"count"};
 inline const ifo::ErrorCode kLists{"lists"};
 inline const ifo::ErrorCode kBeyondPlayed{"beyond-played"};

@@ -10,6 +10,7 @@
 #include "editing/disc_place.h"
 #include "editing/ordered_write.h"
 #include "editing/refusal_codes.h"
+#include "editing/write_summary.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
@@ -232,6 +233,8 @@ ifo::Bytes slice(const ifo::Bytes& bytes, std::uint64_t position, std::size_t co
 
 bool writeChanges(EditorState& state) {
     checkedStreamCount(state);
+    // Read before the write: it leaves the state as the disc then is.
+    const WriteSummary summary = summarizeWrite(state);
     const ScannedDisc& scanned = *state.disc();
     const ScannedTitleSet& set = *scanned.titleSet(state.titleSet());
     const ifo::DiscSource source = openDisc(state.storage(), scanned.source.path());
@@ -302,7 +305,10 @@ bool writeChanges(EditorState& state) {
             if (!fileOfMember[member]) return session.read(members[member], position, count);
             return slice(contents[*fileOfMember[member]], position, count);
         });
-    if (changes.empty()) return false;
+    if (changes.empty()) {
+        state.appendLog(kNothingWritten);
+        return false;
+    }
     const txn::Committed committed =
         session.commit(members, changes, &store, txn::UndoStore::canonicalDisc(source.path()));
 
@@ -322,6 +328,7 @@ bool writeChanges(EditorState& state) {
     written->vmg.bytes = contents[kVmg];
     if (written->vmgBackup.file) written->vmgBackup.file->bytes = contents[kVmgBackup];
     state.setDisc(std::move(written));
+    state.appendLog(writtenText(summary));
     for (const std::string& warning : committed.warnings) state.appendWarning(warning);
     if (order.any()) state.orderWritten();
     return true;

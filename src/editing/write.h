@@ -55,8 +55,8 @@ std::vector<txn::Patch> planWrite(const EditorState& state, const WriteInput& in
 
 // The write button: stores the lists' languages, purposes and the stream counts in the four
 // files, through the journal, and keeps an undo record. Afterwards the state holds the disc
-// as written, so that the next write finds it unchanged. False, with nothing written and no
-// record kept, when the disc already holds what the state asks for.
+// as written, so that the next write finds it unchanged. Logs what was written; false, with
+// no journal and no undo record, when the disc already holds every byte of the edits.
 bool writeChanges(EditorState& state);
 
 }  // namespace editing

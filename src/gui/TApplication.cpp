@@ -7,6 +7,8 @@
 #include "editing/error_text.h"
 #include "form_layout.h"
 #include "ifo/error.h"
+#include "ifo/io_error.h"
+#include "plain_error.h"
 
 namespace gui {
 
@@ -32,6 +34,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 void TApplication::HandleException(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
+    } catch (const ifo::IoError& e) {
+        // What happened in plain words first; the system's text stays on a line of its own.
+        ShowException(plainHeadline(e) + QLatin1Char('\n') +
+                          QString::fromStdString(editing::errorBoxText(e.what())),
+                      QString::fromStdString(e.file()), QString::fromStdString(e.hint()));
     } catch (const ifo::Error& e) {
         ShowException(QString::fromUtf8(e.what()), QString::fromStdString(e.file()),
                       QString::fromStdString(e.hint()));

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QStringList>
@@ -22,10 +23,15 @@
 #include "TApplication.h"
 #include "Unit2.h"
 #include "dvd_folder.h"
+#include "editing/refusal_codes.h"
 #include "form_layout.h"
 #include "language_combo.h"
+#include "last_folder.h"
 #include "one_line_edit.h"
 #include "streams_window.h"
+#include "txn/refusal.h"
+#include "undo_offer.h"
+#include "write_confirmation.h"
 
 namespace gui {
 
@@ -48,6 +54,17 @@ void setItemEnabled(QComboBox* combo, int index, bool enabled) {
     if (auto* model = qobject_cast<QStandardItemModel*>(combo->model())) {
         if (QStandardItem* item = model->item(index)) item->setEnabled(enabled);
     }
+}
+
+// The largest font no taller than the label's own whose text fits the label's width: a
+// caption drawn wider than the font it was designed with would be cut.
+void fitCaption(QLabel* label) {
+    QFont font = label->font();
+    while (font.pixelSize() > 8 &&
+           QFontMetrics(font).horizontalAdvance(label->text()) > label->width()) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    label->setFont(font);
 }
 
 // The folder or DVD image a drag carries: one local path, or nothing.
@@ -76,6 +93,8 @@ TForm1::TForm1(QWidget* parent)
     FormCreate();
 }
 
+TForm1::~TForm1() { delete StreamsWindow; }
+
 void TForm1::createControls() {
     GroupBox1 = make<QGroupBox>(this, "GroupBox1", 4, 4, 739, 423);
     Label2 = make<QLabel>(GroupBox1, "Label2", 10, 94, 5, 13);
@@ -85,6 +104,7 @@ void TForm1::createControls() {
     GroupBox2->setTitle(QStringLiteral("Лог"));
     Label1 = make<QLabel>(GroupBox2, "Label1", QStringLiteral("Здесь был лог"), 74, 138, 213, 37);
     Label1->setFont(sansFont(32, true));
+    fitCaption(Label1);
     Memo1 = make<QPlainTextEdit>(GroupBox2, "Memo1", 6, 16, 339, 319);
     Memo1->setReadOnly(true);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -144,17 +164,24 @@ void TForm1::createControls() {
         "сет с фильмом, но можно выбрать и другой"));
     TitleSetBox->setEnabled(false);
     UndoButton = make<QPushButton>(GroupBox1, "UndoButton", 505, 390, 108, 25);
-    UndoButton->setText(QStringLiteral("Отменить запись"));
-    UndoButton->setToolTip(
-        QStringLiteral("Возвращает файлы диска такими, какими они были до последней записи"));
+    UndoButton->setText(QStringLiteral("&Отменить запись"));
     UndoButton->setEnabled(false);
     StreamsButton = make<QPushButton>(GroupBox1, "StreamsButton", 231, 52, 134, 18);
-    StreamsButton->setText(QStringLiteral("Дорожки и субтитры…"));
-    StreamsButton->setToolTip(QStringLiteral(
-        "Все звуковые дорожки и субтитры VTS сета: формат, язык, назначение, количество"));
+    StreamsButton->setText(QStringLiteral("&Дорожки и субтитры…"));
+    StreamsButton->setEnabled(false);
+
+    // The order the controls read in: the specified ones as specified, each of ours beside
+    // the control it reads after.
+    QWidget* const order[] = {Memo1,     CheckBox1,  BitBtn1,   TitleSetBox, StreamsButton,
+                              ComboBox1, ComboBox2,  ComboBox3, ComboBox4,   ComboBox5,
+                              ComboBox6, ComboBox7,  ComboBox8, Edit1,       BitBtn2,
+                              BitBtn3,   UndoButton, BitBtn4};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     BrowseForFolder1 = new TBrowseForFolder(this);
     BrowseForFolder1->setObjectName(QStringLiteral("BrowseForFolder1"));
+    // The dialog opens where the last run left it.
+    BrowseForFolder1->Path = rememberedFolder();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
@@ -213,10 +240,38 @@ void TForm1::mirrorState() {
     QStringList lines;
     for (const std::string& line : state.log()) lines << fromCore(line);
     const QString log = lines.join(QLatin1Char('\n'));
-    if (Memo1->toPlainText() != log) Memo1->setPlainText(log);
+    if (Memo1->toPlainText() != log) {
+        Memo1->setPlainText(log);
+        followLog();
+    }
     mirrorTitleSets();
-    UndoButton->setEnabled(state.disc() != nullptr);
+    mirrorUndo();
+    const bool streams = state.disc() && state.titleSet() != 0;
+    StreamsButton->setEnabled(streams);
+    StreamsButton->setToolTip(
+        streams ? QStringLiteral("Все звуковые дорожки и субтитры VTS сета: формат, язык, "
+                                 "назначение, количество")
+                : QStringLiteral("Сначала укажите папку с DVD фильмом: здесь откроются все "
+                                 "дорожки и субтитры его VTS сета"));
     if (StreamsWindow) StreamsWindow->mirrorState();
+}
+
+void TForm1::followLog() {
+    // The log has no scroll bars to show it: its last line is kept in view instead.
+    QScrollBar* bar = Memo1->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void TForm1::mirrorUndo() {
+    const editing::ScannedDisc* disc = editor_.state().disc().get();
+    // The records change only with a write or an undo, and each leaves a new disc behind.
+    if (disc == undoDisc_) return;
+    undoDisc_ = disc;
+    const QString offer = undoOffer(editor_.state());
+    UndoButton->setEnabled(!offer.isEmpty());
+    UndoButton->setToolTip(
+        offer.isEmpty() ? QStringLiteral("Для этого диска нет записей, которые можно отменить")
+                        : offer);
 }
 
 void TForm1::mirrorTitleSets() {
@@ -255,21 +310,31 @@ void TForm1::UndoButtonClick() { editor_.undo(); }
 
 void TForm1::StreamsButtonClick() {
     // Its forty rows of lists are made only when someone wants to see them.
-    if (!StreamsWindow) StreamsWindow = new TStreamsWindow(editor_.state(), this);
-    StreamsWindow->showStreams();
+    if (!StreamsWindow) {
+        StreamsWindow = new TStreamsWindow(
+            editor_.state(),
+            {[this] { BitBtn2Click(); },
+             [this] { return BitBtn2->isEnabled() || !editor_.state().movieIfoFile().empty(); },
+             [this] { return choiceCancelled_; }});
+    }
+    StreamsWindow->showStreams(this);
 }
 
 void TForm1::FormCreate() { BlinkPhase = 0; }
 
 void TForm1::BitBtn1Click() {
     editor_.scan([this]() -> std::optional<std::string> {
-        if (!BrowseForFolder1->Execute()) return std::nullopt;
+        choiceCancelled_ = !BrowseForFolder1->Execute();
+        if (choiceCancelled_) return std::nullopt;
+        rememberFolder(BrowseForFolder1->Path);
         return QFile::encodeName(BrowseForFolder1->Path).toStdString();
     });
+    if (StreamsWindow) StreamsWindow->mirrorState();
 }
 
 void TForm1::OpenDisc(const QString& path) {
     BrowseForFolder1->Path = path;
+    choiceCancelled_ = false;
     const std::string chosen = QFile::encodeName(path).toStdString();
     editor_.scan([&chosen] { return std::optional<std::string>(chosen); });
 }
@@ -291,14 +356,28 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 void TForm1::Edit1Change() { editor_.state().setCountText(Edit1->text().toStdString()); }
 
-void TForm1::BitBtn2Click() { editor_.write(); }
+void TForm1::BitBtn2Click() {
+    if (choiceCancelled_)
+        throw txn::WriteRefused(editing::code::kChoiceCancelled, kRefuseChoiceCancelled);
+    const media::ProbeResult* probe = StreamsWindow ? StreamsWindow->findings() : nullptr;
+    if (!confirmLostStreams(this, editor_.state(), probe)) return;
+    editor_.write();
+}
 
 void TForm1::BitBtn3Click() {
     if (!Form2) return;
     Form2->showAbout();
 }
 
-void TForm1::BitBtn4Click() { QApplication::quit(); }
+void TForm1::BitBtn4Click() {
+    if (mayQuit()) QApplication::quit();
+}
+
+bool TForm1::mayQuit() {
+    // Asked once: the application's quit closes this window again.
+    if (!quitting_) quitting_ = confirmQuitUnwritten(this, editor_.state());
+    return quitting_;
+}
 
 void TForm1::Timer1Timer() {
     Memo1->setVisible(!CheckBox1->isChecked());
@@ -320,6 +399,10 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!mayQuit()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QApplication::quit();
 }

@@ -31,6 +31,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
   public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     editing::Editor& editor() { return editor_; }
 
@@ -55,7 +56,8 @@ class TForm1 : public QWidget {
     QPushButton* UndoButton;
     // Opens the streams window.
     QPushButton* StreamsButton;
-    // Made when StreamsButton is first clicked; null until then.
+    // Made when StreamsButton is first clicked; null until then. A window of its own, not a
+    // child: the main window can come in front of it.
     TStreamsWindow* StreamsWindow = nullptr;
     TBrowseForFolder* BrowseForFolder1;
     QTimer* Timer1;
@@ -78,6 +80,8 @@ class TForm1 : public QWidget {
     // Scans the DVD folder or image at `path` as if the folder chooser had chosen it: from the
     // command line and from a drop on the window.
     void OpenDisc(const QString& path);
+    // True after a folder choice was cancelled (the lists are reset), until a folder is chosen.
+    bool choiceCancelled() const { return choiceCancelled_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,10 +94,22 @@ class TForm1 : public QWidget {
     void bindEvents();
     void mirrorState();
     void mirrorTitleSets();
+    void mirrorUndo();
+    void followLog();
+    // False when the user would rather keep edits that are not written.
+    bool mayQuit();
 
     editing::Editor editor_;
     const editing::ScannedDisc* listedDisc_ = nullptr;
+    // The disc whose undo records the undo button last looked at.
+    const editing::ScannedDisc* undoDisc_ = nullptr;
+    bool choiceCancelled_ = false;
+    bool quitting_ = false;  // the user let the program end
 };
+
+// The write's refusal after a cancelled folder choice.
+inline const char* const kRefuseChoiceCancelled =
+    "Запись не выполнена: выбор папки отменён, списки сброшены: укажите папку ещё раз";
 
 extern TForm1* Form1;
 

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -33,6 +34,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     RxLabel1 =
         make<TRxLabel>(GroupBox1, "RxLabel1", QString::fromLatin1(kHomePage), 50, 132, 241, 13);
     Button1 = make<QPushButton>(GroupBox1, "Button1", QStringLiteral("Закрыть"), 138, 162, 75, 25);
+    Button1->setDefault(true);
 
     connectHandler(RxLabel1, &TRxLabel::clicked, this, &TForm2::RxLabel1Click);
     connectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -46,5 +48,17 @@ void TForm2::RxLabel1Click() {
 }
 
 void TForm2::Button1Click() { close(); }
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Button1Click();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
 
 }  // namespace gui

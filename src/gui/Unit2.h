@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -34,6 +35,10 @@ class TForm2 : public QWidget {
 
     void RxLabel1Click();
     void Button1Click();
+
+  protected:
+    // Escape and Enter close the window, as they close a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     bool placed_ = false;

@@ -3,10 +3,12 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -44,7 +46,23 @@ TFolderDialog::TFolderDialog(TBrowseForFolder& owner, QWidget* parent)
     // Rows measured by the first one only: the view then asks for the icons, and so for the
     // DVD checks, of the rows it shows and no others.
     tree_->setUniformRowHeights(true);
+    tree_->setTextElideMode(Qt::ElideMiddle);
+    // One column as wide as the view: long names are elided rather than scrolled to.
+    tree_->header()->setStretchLastSection(true);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(tree_, 1);
+
+    auto* pathLabel = new QLabel(QStringLiteral("&Путь:"), this);
+    pathField_ = new QLineEdit(this);
+    pathField_->setObjectName(QStringLiteral("pathField"));
+    pathField_->setToolTip(
+        QStringLiteral("Путь к папке с DVD или к образу диска: его можно ввести или вставить"));
+    pathField_->setClearButtonEnabled(true);
+    pathLabel->setBuddy(pathField_);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(pathLabel);
+    pathRow->addWidget(pathField_, 1);
+    layout->addLayout(pathRow);
 
     if (owner.EditBox) {
         edit_ = new QLineEdit(this);
@@ -66,13 +84,14 @@ TFolderDialog::TFolderDialog(TBrowseForFolder& owner, QWidget* parent)
 
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TFolderDialog::selectionChanged);
+    connect(pathField_, &QLineEdit::textEdited, this, &TFolderDialog::pathTyped);
+    connect(pathField_, &QLineEdit::returnPressed, this, [this] {
+        if (ok_->isEnabled()) accept();
+    });
 
-    const QSize size(scaled(320), scaled(360));
-    if (owner.NewDialogStyle) {
-        resize(size);
-    } else {
-        setFixedSize(size);
-    }
+    setSizeGripEnabled(true);
+    setMinimumSize(scaled(280), scaled(300));
+    resize(scaled(420), scaled(440));
 
     // Ready before it is shown: the remembered folder selected, then placed.
     if (!owner.Path.isEmpty()) select(owner.Path);
@@ -109,7 +128,27 @@ void TFolderDialog::showEvent(QShowEvent* event) {
 }
 
 void TFolderDialog::selectionChanged() {
-    selected_ = model_->filePath(tree_->currentIndex());
+    const QString path = model_->filePath(tree_->currentIndex());
+    pathField_->setText(path);
+    offer(path);
+}
+
+void TFolderDialog::pathTyped(const QString& text) {
+    QString path = text.trimmed();
+    if (path.startsWith(QLatin1Char('~'))) path.replace(0, 1, QDir::homePath());
+    if (!path.isEmpty()) path = QDir::cleanPath(QDir(path).absolutePath());
+    const QModelIndex index = path.isEmpty() ? QModelIndex() : model_->find(path);
+    // The tree follows where it can; the field keeps what was typed.
+    if (index.isValid() && model_->filePath(index) == path) {
+        const QSignalBlocker quiet(tree_->selectionModel());
+        tree_->setCurrentIndex(index);
+        tree_->scrollTo(index);
+    }
+    offer(path);
+}
+
+void TFolderDialog::offer(const QString& path) {
+    selected_ = path;
     if (edit_) edit_->setText(QFileInfo(selected_).fileName());
     bool enableOk = false;
     owner_.selectionChanged(this, selected_, enableOk);

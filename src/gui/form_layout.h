@@ -4,6 +4,8 @@
 // scaled in proportion on screens with other metrics.
 
 #include <QFont>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -46,6 +48,17 @@ void fixDialogBorder(QWidget* window, int clientWidth, int clientHeight);
 
 // Centres a window on the screen it is on.
 void centreOnScreen(QWidget* window);
+
+// Where a window of client size `client` and frame `frame` (what its border adds) goes beside
+// the window whose frame is `main`, on a screen of room `room`: on the side that has room for
+// it, else against the screen's edge on the side with more room; never larger than the room.
+QRect besideFrame(const QRect& room, const QRect& main, QSize client, QSize frame);
+// Places `window` so, beside the shown window `main`; it may end up smaller than `client`.
+void placeBeside(QWidget* window, const QWidget* main, QSize client);
+
+// Moves and shrinks a framed window into its screen's free area where it sticks out: the
+// frame a window manager adds is known only once the window is shown.
+void keepOnScreen(QWidget* window);
 
 // Shows a window that is made once and hidden when closed: centred the first time, later
 // where it was left, and brought forward. `placed` remembers the first showing.

@@ -34,7 +34,7 @@ ProbePanel::ProbePanel(editing::EditorState& state, QWidget* parent)
     : QWidget(parent), state_(state) {
     setObjectName(QStringLiteral("ProbePanel"));
     ProbeButton =
-        make<QPushButton>(this, "ProbeButton", QStringLiteral("Проверить VOB"), 0, 0, 120, 25);
+        make<QPushButton>(this, "ProbeButton", QStringLiteral("&Проверить VOB"), 0, 0, 120, 25);
     ProbeButton->setToolTip(
         QStringLiteral("Прочитать VOB файлы VTS сета и показать, какие дорожки в них есть на "
                        "самом деле. Ничего не записывается"));
@@ -44,9 +44,11 @@ ProbePanel::ProbePanel(editing::EditorState& state, QWidget* parent)
     ProbeProgress->setTextVisible(true);
     ProbeProgress->setFormat(QString());
     CancelProbeButton =
-        make<QPushButton>(this, "CancelProbeButton", QStringLiteral("Отмена"), 470, 0, 85, 25);
+        make<QPushButton>(this, "CancelProbeButton", QStringLiteral("&Отмена"), 470, 0, 85, 25);
+    CancelProbeButton->setToolTip(
+        QStringLiteral("Остановить чтение VOB; найденное не показывается"));
     TakeCountsButton = make<QPushButton>(this, "TakeCountsButton",
-                                         QStringLiteral("Взять найденное число"), 565, 0, 170, 25);
+                                         QStringLiteral("Взять &найденное число"), 565, 0, 170, 25);
     TakeCountsButton->setToolTip(
         QStringLiteral("Внести найденное в VOB число дорожек в поля количества; записывает "
                        "кнопка «Записать все изменения»"));

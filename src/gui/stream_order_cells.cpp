@@ -27,6 +27,8 @@ StreamOrderCells::StreamOrderCells(QTableWidget* table, int rows, int defaultCol
         const int k = row + 1;
         auto* choice = new QRadioButton(QStringLiteral("По умолчанию"));
         choice->setObjectName(QStringLiteral("DefaultChoice"));
+        choice->setToolTip(QStringLiteral(
+            "Сделать дорожку первой: её проигрыватель включает сам, остальные сдвигаются"));
         // Each row's choice stands alone: the state decides which one is checked.
         choice->setAutoExclusive(false);
         table->setCellWidget(row, defaultColumn, choice);
@@ -39,6 +41,8 @@ StreamOrderCells::StreamOrderCells(QTableWidget* table, int rows, int defaultCol
         layout->setSpacing(0);
         QToolButton* up = arrow(cell, "UpButton", Qt::UpArrow);
         QToolButton* down = arrow(cell, "DownButton", Qt::DownArrow);
+        up->setToolTip(QStringLiteral("Поменять дорожку местами с той, что выше"));
+        down->setToolTip(QStringLiteral("Поменять дорожку местами с той, что ниже"));
         layout->addWidget(up);
         layout->addWidget(down);
         table->setCellWidget(row, moveColumn, cell);

@@ -19,8 +19,9 @@ void StreamOrderPreview::request() {
     if (!order.any() || !disc) return;
     auto lines = std::make_shared<std::vector<std::string>>();
     QThread* thread = QThread::create([lines, order, disc, titleSet] {
+        // An order that no command notices needs no word in the log.
         const std::string remap = editing::describeStreamOrder(order, *disc, titleSet);
-        if (!remap.empty()) lines->push_back(remap);
+        if (!remap.empty() && remap != editing::remapLine(0, 0)) lines->push_back(remap);
         for (const std::string& line :
              editing::playerStartLines(editing::playerStarts(order, *disc, titleSet))) {
             lines->push_back(line);

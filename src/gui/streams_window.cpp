@@ -1,16 +1,24 @@
 #include "streams_window.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <vector>
 
 #include "TApplication.h"
 #include "catalog/purposes.h"
@@ -19,9 +27,10 @@
 #include "language_combo.h"
 #include "probe_panel.h"
 #include "purpose_combo.h"
+#include "sample_controls.h"
 #include "stream_order_cells.h"
 #include "stream_order_preview.h"
-#include "sample_controls.h"
+#include "subtitle_view.h"
 
 namespace gui {
 
@@ -31,6 +40,9 @@ constexpr int kColumnWidths[TStreamsWindow::kColumns] = {30, 150, 170, 190, 62, 
 // The order columns, the probe's and the listening one widen the window and its tables by this.
 constexpr int kExtraWidth = 160 + 240 + 70;
 constexpr int kRowHeight = 22;
+// The designed size of what scrolls, at 96 dpi.
+constexpr int kContentWidth = 640 + kExtraWidth;
+constexpr int kContentHeight = 658;
 
 QString fromCore(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -44,11 +56,10 @@ QTableWidget* streamTable(QWidget* parent, const char* name, int rows,
     auto* table = make<QTableWidget>(parent, name, left, top, width, height);
     table->setRowCount(rows);
     table->setColumnCount(TStreamsWindow::kColumns);
-    table->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Формат"),
-                                      QStringLiteral("Язык"), QStringLiteral("Назначение"),
-                                      QStringLiteral("Доступна"), QStringLiteral("По умолчанию"),
-                                      QStringLiteral("Порядок"), QStringLiteral("В VOB"),
-                                      QStringLiteral("Проба")});
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("№"), QStringLiteral("Формат"), QStringLiteral("Язык"),
+         QStringLiteral("Назначение"), QStringLiteral("Доступна"), QStringLiteral("По умолчанию"),
+         QStringLiteral("Порядок"), QStringLiteral("В VOB"), QStringLiteral("Проба")});
     table->verticalHeader()->hide();
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setDefaultSectionSize(scaled(kRowHeight));
@@ -125,11 +136,10 @@ void guarded(Edit edit) {
 
 }  // namespace
 
-TStreamsWindow::TStreamsWindow(editing::EditorState& state, QWidget* parent)
-    : QWidget(parent), state_(state) {
+TStreamsWindow::TStreamsWindow(editing::EditorState& state, MainWindow main)
+    : QWidget(nullptr, Qt::Window), state_(state), main_(std::move(main)) {
     setObjectName(QStringLiteral("StreamsWindow"));
     setWindowTitle(QStringLiteral("Дорожки и субтитры"));
-    fixDialogBorder(this, 640 + kExtraWidth, 690);
     setFont(sansFont(11));
     // Closing it only hides it; the main window alone ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -138,35 +148,68 @@ TStreamsWindow::TStreamsWindow(editing::EditorState& state, QWidget* parent)
 }
 
 void TStreamsWindow::createControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Scroll = new QScrollArea(this);
+    Scroll->setObjectName(QStringLiteral("StreamsScroll"));
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Content = new QWidget;
+    Content->setObjectName(QStringLiteral("StreamsContent"));
+    Content->setFixedSize(scaled(kContentWidth), scaled(kContentHeight));
+    Scroll->setWidget(Content);
+    layout->addWidget(Scroll, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(scaled(10), scaled(6), scaled(10), scaled(8));
+    StatusLine = new QLabel(this);
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    StatusLine->setMinimumWidth(scaled(100));
+    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bottom->addWidget(StatusLine, 1);
+    WriteButton = new QPushButton(QStringLiteral("&Записать все изменения"), this);
+    WriteButton->setObjectName(QStringLiteral("WriteButton"));
+    WriteButton->setToolTip(QStringLiteral(
+        "То же, что кнопка «Записать все изменения» главного окна: записывает на диск все "
+        "изменения обоих окон"));
+    bottom->addWidget(WriteButton);
+    CloseButton = new QPushButton(QStringLiteral("За&крыть"), this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->setToolTip(QStringLiteral("Скрыть это окно; изменения остаются в окнах"));
+    bottom->addWidget(CloseButton);
+    layout->addLayout(bottom);
+    setMinimumSize(scaled(480), scaled(320));
+
+    QWidget* const content = Content;
     AudioLabel =
-        make<QLabel>(this, "AudioLabel", QStringLiteral("Звуковые дорожки"), 10, 10, 300, 14);
+        make<QLabel>(content, "AudioLabel", QStringLiteral("Звуковые дорожки"), 10, 10, 300, 14);
     AudioLabel->setFont(sansFont(11, true));
     AudioTable =
-        streamTable(this, "AudioTable", editing::EditorState::kLists, catalog::audioPurposes(), 10,
-                    28, 620 + kExtraWidth, 24 + kRowHeight * 8);
+        streamTable(content, "AudioTable", editing::EditorState::kLists, catalog::audioPurposes(),
+                    10, 28, 620 + kExtraWidth, 24 + kRowHeight * 8);
     SubtitleLabel =
-        make<QLabel>(this, "SubtitleLabel", QStringLiteral("Субтитры"), 10, 238, 300, 14);
+        make<QLabel>(content, "SubtitleLabel", QStringLiteral("Субтитры"), 10, 238, 300, 14);
     SubtitleLabel->setFont(sansFont(11, true));
     SubtitleTable =
-        streamTable(this, "SubtitleTable", editing::EditorState::kSubtitleLists,
+        streamTable(content, "SubtitleTable", editing::EditorState::kSubtitleLists,
                     catalog::subtitlePurposes(), 10, 256, 620 + kExtraWidth, 24 + kRowHeight * 11);
     SubtitleCountLabel = make<QLabel>(
-        this, "SubtitleCountLabel",
-        QStringLiteral("Количество реальных дорожек субтитров в фильме:"), 10, 531, 290, 14);
-    SubtitleCountBox = make<QSpinBox>(this, "SubtitleCountBox", 300, 528, 50, 21);
+        content, "SubtitleCountLabel",
+        QStringLiteral("Количество реальных дорожек &субтитров в фильме:"), 10, 531, 290, 14);
+    SubtitleCountBox = make<QSpinBox>(content, "SubtitleCountBox", 300, 528, 50, 21);
     SubtitleCountBox->setRange(0, editing::EditorState::kSubtitleLists);
     SubtitleCountBox->setToolTip(
-        QStringLiteral("Сюда программа вносит кол-во прописанных в ДВД дорожек субтитров, вы "
-                       "можете указать тут их реальное число"));
-    WriteNote = make<QLabel>(this, "WriteNote",
-                             QStringLiteral("Изменения записывает кнопка «Записать все изменения» "
-                                            "главного окна"),
-                             10, 564, 440, 14);
-    CloseButton = make<QPushButton>(this, "CloseButton", 545 + kExtraWidth, 557, 85, 25);
-    Probe = new ProbePanel(state_, this);
-    place(Probe, 10, 592, 620 + kExtraWidth, 92);
-    CloseButton->setText(QStringLiteral("Закрыть"));
-    Samples = new SampleControls(this, state_, AudioTable, SubtitleTable, kListen);
+        QStringLiteral("Сюда программа вносит число дорожек субтитров, записанное на диске; "
+                       "укажите тут их реальное число"));
+    SubtitleCountLabel->setBuddy(SubtitleCountBox);
+    Probe = new ProbePanel(state_, content);
+    place(Probe, 10, 560, 620 + kExtraWidth, 92);
+    Samples = new SampleControls(content, state_, AudioTable, SubtitleTable, kListen);
+    // Escape closes the picture as it closes this window.
+    auto* closeView = new QShortcut(QKeySequence(Qt::Key_Escape), Samples->view());
+    closeView->setContext(Qt::WindowShortcut);
+    connect(closeView, &QShortcut::activated, Samples->view(), &QWidget::close);
+    Samples->view()->installEventFilter(this);
 }
 
 TStreamsWindow::~TStreamsWindow() = default;
@@ -217,7 +260,32 @@ void TStreamsWindow::bindEvents() {
         guarded([&] { state_.setSubtitleCountText(std::to_string(count)); });
     });
     connectHandler(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(WriteButton, &QPushButton::clicked, this, [this] { guarded(main_.write); });
     connect(Probe, &ProbePanel::findingsChanged, this, &TStreamsWindow::mirrorState);
+    orderTabs();
+    // After the sample controls' own handler, which sets the buttons' captions.
+    connect(Samples->player(), &StreamPlayer::playingChanged, this, [this](int) {
+        const int playing = Samples->player()->playing();
+        if (playing > 0) Samples->playButton(playing)->setToolTip(QStringLiteral("Остановить"));
+    });
+}
+
+void TStreamsWindow::orderTabs() {
+    // Row by row, left to right, as the window reads; then what lies below the tables.
+    std::vector<QWidget*> order;
+    const auto rows = [&](QTableWidget* table, const StreamOrderCells& cells, auto play) {
+        for (int k = 1; k <= table->rowCount(); ++k) {
+            order.insert(order.end(),
+                         {cellList(table, k, kLanguage), cellList(table, k, kPurpose),
+                          cells.defaultChoice(k), cells.upButton(k), cells.downButton(k), play(k)});
+        }
+    };
+    order.push_back(Samples->StartBox);
+    rows(AudioTable, *audioOrder_, [this](int k) { return Samples->playButton(k); });
+    rows(SubtitleTable, *subtitleOrder_, [this](int k) { return Samples->showButton(k); });
+    order.insert(order.end(), {SubtitleCountBox, Probe->ProbeButton, Probe->CancelProbeButton,
+                               Probe->TakeCountsButton, WriteButton, CloseButton});
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 QComboBox* TStreamsWindow::audioLanguage(int k) const { return cellList(AudioTable, k, kLanguage); }
@@ -229,7 +297,18 @@ QComboBox* TStreamsWindow::subtitlePurpose(int k) const {
     return cellList(SubtitleTable, k, kPurpose);
 }
 
-void TStreamsWindow::showStreams() { showModeless(this, placed_); }
+void TStreamsWindow::showStreams(const QWidget* mainWindow) {
+    if (!placed_) {
+        const QSize designed(Content->width() + Scroll->frameWidth() * 2,
+                             Content->height() + Scroll->frameWidth() * 2 +
+                                 layout()->itemAt(1)->sizeHint().height());
+        placeBeside(this, mainWindow, designed);
+        placed_ = true;
+    }
+    showModeless(this, placed_);
+}
+
+const media::ProbeResult* TStreamsWindow::findings() const { return Probe->findings(); }
 
 void TStreamsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -238,7 +317,37 @@ void TStreamsWindow::showEvent(QShowEvent* event) {
 
 void TStreamsWindow::hideEvent(QHideEvent* event) {
     Samples->stop();
+    // The picture belongs to this window: it goes with it.
+    Samples->view()->close();
     QWidget::hideEvent(event);
+}
+
+void TStreamsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TStreamsWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Once framed, the first time: later moves are the user's.
+    if (settled_ || !isVisible() || frameGeometry().size() == size()) return;
+    settled_ = true;
+    keepOnScreen(this);
+}
+
+bool TStreamsWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The picture opens first over this window, later where the user left it.
+    if (watched == Samples->view() && event->type() == QEvent::Show && !viewPlaced_) {
+        viewPlaced_ = true;
+        QWidget* view = Samples->view();
+        QRect frame = view->frameGeometry();
+        frame.moveCenter(frameGeometry().center());
+        view->move(frame.topLeft());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TStreamsWindow::mirrorState() {
@@ -248,6 +357,28 @@ void TStreamsWindow::mirrorState() {
     mirrorSubtitles();
     Probe->mirrorState();
     Samples->mirror();
+    mirrorStatus();
+}
+
+void TStreamsWindow::mirrorStatus() {
+    WriteButton->setEnabled(main_.canWrite());
+    if (main_.listsReset()) {
+        StatusLine->setText(
+            QStringLiteral("Выбор папки отменён, списки сброшены: укажите папку "
+                           "ещё раз"));
+        SubtitleCountBox->setEnabled(false);
+        return;
+    }
+    // What this window's actions say goes to the log too; the last line is the latest news.
+    const std::vector<std::string>& log = state_.log();
+    const auto last = std::find_if(log.rbegin(), log.rend(),
+                                   [](const std::string& line) { return !line.empty(); });
+    const QString line = last == log.rend() ? QString() : fromCore(*last);
+    StatusLine->setText(line);
+    StatusLine->setToolTip(line);
+    if (const int playing = Samples->player()->playing(); playing > 0) {
+        Samples->playButton(playing)->setToolTip(QStringLiteral("Остановить"));
+    }
 }
 
 void TStreamsWindow::mirrorAudio() {

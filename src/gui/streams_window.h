@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "editing/editor_state.h"
+#include "media/probe.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QTableWidget;
 
@@ -22,11 +25,20 @@ class StreamOrderCells;
 
 // The streams window: every audio and subtitle stream of the title set with its coding,
 // language, purpose and whether a program chain plays it, and the number of subtitle streams.
-// Its widgets mirror the editor's state and hand the user's edits to it; the main window's
-// write button writes them. One instance, created on first use, hidden when closed.
+// Its widgets mirror the editor's state and hand the user's edits to it; its write button
+// does what the main window's does. An ordinary window beside the main one, which can come
+// in front of it; one instance, created on first use, hidden when closed. What does not fit
+// the screen scrolls.
 class TStreamsWindow : public QWidget {
     Q_OBJECT
   public:
+    // What the main window lends it.
+    struct MainWindow {
+        std::function<void()> write;       // "Записать все изменения"
+        std::function<bool()> canWrite;    // whether that button is enabled
+        std::function<bool()> listsReset;  // a folder choice was cancelled
+    };
+
     // The columns of both tables.
     enum Column {
         kNumber,
@@ -41,11 +53,14 @@ class TStreamsWindow : public QWidget {
         kColumns
     };
 
-    TStreamsWindow(editing::EditorState& state, QWidget* parent);
+    TStreamsWindow(editing::EditorState& state, MainWindow main);
     ~TStreamsWindow() override;
 
-    // Shows the window, or brings it forward; centred on the screen the first time.
-    void showStreams();
+    // Shows the window, or brings it forward; the first time beside `mainWindow` where the
+    // screen has room, and no larger than the screen.
+    void showStreams(const QWidget* mainWindow);
+    // The probe's findings for the title set shown; null without a probe of it.
+    const media::ProbeResult* findings() const;
     // Brings the widgets in line with the state; a hidden window does so when next shown.
     void mirrorState();
 
@@ -55,7 +70,11 @@ class TStreamsWindow : public QWidget {
     QTableWidget* SubtitleTable;
     QLabel* SubtitleCountLabel;
     QSpinBox* SubtitleCountBox;
-    QLabel* WriteNote;
+    QScrollArea* Scroll;  // holds everything above the bottom row
+    QWidget* Content;
+    // The window's own messages: the last line of the log, or why nothing can be written.
+    QLabel* StatusLine;
+    QPushButton* WriteButton;
     QPushButton* CloseButton;
     ProbePanel* Probe;  // "Проверить VOB" and what the VOBs hold
     // Listening to the audio streams and looking at the subtitles' pictures.
@@ -73,15 +92,24 @@ class TStreamsWindow : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void createControls();
     void bindEvents();
     void mirrorAudio();
     void mirrorSubtitles();
+    void mirrorStatus();
+    void orderTabs();
 
     editing::EditorState& state_;
+    MainWindow main_;
     bool placed_ = false;
+    bool viewPlaced_ = false;
+    // Whether the first showing has its window manager's frame and lies on the screen.
+    bool settled_ = false;
     std::unique_ptr<StreamOrderCells> audioOrder_;
     std::unique_ptr<StreamOrderCells> subtitleOrder_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -7,6 +8,7 @@
 #include "editing/count_rule.h"
 #include "editing/scan.h"
 #include "editing/write.h"
+#include "editing/write_summary.h"
 #include "support/disc_builder.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
@@ -97,7 +99,12 @@ TEST_F(Cli, EditsAndWritesWithJsonReport) {
     EXPECT_EQ(report["subtitleCount"], "0");
     EXPECT_EQ(report["subtitles"].size(), 32u);
     EXPECT_EQ(report["undone"], false);
-    EXPECT_EQ(report["log"].back(), "VTS сет с фильмом: 01");
+    EXPECT_EQ(report["changed"], true);
+    // Warnings of the write, if any, follow its line.
+    const auto& log = report["log"];
+    EXPECT_NE(std::find(log.begin(), log.end(), "Записано: язык дорожки 1; число дорожек 2"),
+              log.end())
+        << log.dump();
 
     const Bytes vts = fixtures::readFile(folder.file("VTS_01_0.IFO"));
     EXPECT_EQ(vts[515], 2);
@@ -106,6 +113,20 @@ TEST_F(Cli, EditsAndWritesWithJsonReport) {
     EXPECT_EQ(vts[527], 'n');  // list 2 at "none" keeps its code
     EXPECT_EQ(Bytes(vts.begin() + 532, vts.begin() + 580), Bytes(48, 0));
     EXPECT_NE(disc(), before);
+
+    // The same edits again: the disc holds them already.
+    const Bytes written = disc();
+    const CliRun again =
+        cli("--json " + folder.path() + " --count 2 --lang 1=ru --lang 2=none --write");
+    EXPECT_EQ(again.status, 0) << again.err;
+    const json second = json::parse(again.out);
+    EXPECT_EQ(second["written"], true);
+    EXPECT_EQ(second["changed"], false);
+    EXPECT_EQ(second["log"].back(), editing::kNothingWritten);
+    EXPECT_EQ(disc(), written);
+    const CliRun plain = cli(folder.path() + " --count 2 --lang 1=ru --write");
+    EXPECT_NE(plain.out.find(editing::kNothingWritten + "\n"), std::string::npos) << plain.out;
+    EXPECT_EQ(plain.out.find("Все изменения записаны"), std::string::npos) << plain.out;
 }
 
 TEST_F(Cli, FailuresAndRefusalsExitOneAndChangeNothing) {
@@ -316,8 +337,8 @@ TEST_F(Cli, SubtitlesAndPurposesInTheJsonAndOnTheDisc) {
     // The builder's chains name no 4:3 subpicture stream: each plays as stream 0.
     const auto subtitle = [](bool enabled, json code, json chosen, const char* purpose, int from,
                              json vobStream = 0) {
-        json entry = {{"enabled", enabled},    {"code", code},       {"codeBytes", nullptr},
-                      {"chosenCode", chosen},  {"purpose", purpose}, {"from", from},
+        json entry = {{"enabled", enabled},     {"code", code},       {"codeBytes", nullptr},
+                      {"chosenCode", chosen},   {"purpose", purpose}, {"from", from},
                       {"vobStream", vobStream}, {"inVob", nullptr}};
         if (code.is_string()) entry["codeBytes"] = catalog::codeBytesHex(code.get<std::string>());
         return entry;

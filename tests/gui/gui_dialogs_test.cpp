@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,36 @@ TEST_F(FolderChooser, OkOnlyWhileAnExistingDirectoryIsSelected) {
     }
     EXPECT_FALSE(hasEditBox);
     EXPECT_EQ(chooser.Path, QString::fromStdString(folder.path()));
+}
+
+TEST_F(FolderChooser, APathCanBeTypedOrPastedAndTheDialogResized) {
+    const QString typed = QString::fromStdString(folder.path()) + QStringLiteral(
+                                                                      "/Очень длинное "
+                                                                      "название фильма");
+    QDir().mkpath(typed);
+    bool okWhileMissing = true;
+    bool okWhenThere = false;
+    bool resizable = false;
+    bool elided = false;
+    const bool confirmed = execute([&](TFolderDialog* dialog) {
+        resizable = dialog->minimumSize() != dialog->maximumSize() && dialog->isSizeGripEnabled();
+        elided = tree(dialog)->textElideMode() == Qt::ElideMiddle;
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("pathField"));
+        field->setFocus();
+        field->selectAll();
+        QApplication::clipboard()->setText(typed + QStringLiteral("/net"));
+        field->paste();
+        okWhileMissing = ok(dialog)->isEnabled();
+        for (int i = 0; i < 4; ++i) QTest::keyClick(field, Qt::Key_Backspace);
+        okWhenThere = ok(dialog)->isEnabled();
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    EXPECT_TRUE(confirmed);
+    EXPECT_FALSE(okWhileMissing);
+    EXPECT_TRUE(okWhenThere);
+    EXPECT_TRUE(resizable);
+    EXPECT_TRUE(elided);
+    EXPECT_EQ(chooser.Path, typed);
 }
 
 TEST_F(FolderChooser, SecondExecutePreselectsTheLastFolderAndCancelKeepsIt) {
@@ -382,6 +413,13 @@ TEST(AboutWindow, OneWindowThatKeepsItsPlaceAndOpensThePage) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl(QString::fromLatin1(gui::kHomePage))});
     EXPECT_TRUE(about.isVisible());
+
+    // Escape and Enter close it, as they close a dialog.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        about.showAbout();
+        QTest::keyClick(&about, key);
+        EXPECT_FALSE(about.isVisible()) << key;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -14,10 +15,11 @@
 #include "TApplication.h"
 #include "Unit1.h"
 #include "Unit2.h"
-#include "support/disc_builder.h"
 #include "folder_dialog.h"
 #include "gui/gui_helpers.h"
 #include "one_line_edit.h"
+#include "support/disc_builder.h"
+#include "support/read_only_mount.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -78,7 +80,13 @@ TEST_F(MainWindow, ShowsTheDesignedWindow) {
     EXPECT_EQ(form.Edit1->geometry(), QRect(324, 272, 19, 21));
     EXPECT_EQ(form.Memo1->parentWidget(), form.GroupBox2);
     EXPECT_TRUE(form.BitBtn1->font().bold());
-    EXPECT_EQ(form.Label1->font().pixelSize(), 32);
+    // "Здесь был лог" in its designed place, in the largest font up to the designed one that
+    // fits it.
+    EXPECT_EQ(form.Label1->geometry(), QRect(74, 138, 213, 37));
+    EXPECT_LE(form.Label1->font().pixelSize(), 32);
+    EXPECT_GE(form.Label1->font().pixelSize(), 24);
+    EXPECT_LE(QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text()),
+              form.Label1->width());
     EXPECT_EQ(form.Label10->text(), QStringLiteral("Аудио дорожка № 8, язык:"));
     EXPECT_EQ(form.GroupBox3->title(), QStringLiteral(" Языки и субтитры "));
     EXPECT_TRUE(form.GroupBox3->font().bold());
@@ -92,13 +100,16 @@ TEST_F(MainWindow, ShowsTheDesignedWindow) {
     EXPECT_EQ(form.Timer2->interval(), 1000);
     EXPECT_TRUE(form.Timer1->isActive() && form.Timer2->isActive());
 
-    // Tab order as designed: the check box, the folder button, the lists, the count, the write.
+    // Tab order as designed: the log, the check box, the folder button, the lists, the count,
+    // the write; our own controls where they read: the title sets and the streams after the
+    // folder button, the undo between "О программе" and "Выход".
     std::vector<QWidget*> order;
     const std::vector<QWidget*> expected = {
-        form.CheckBox1, form.BitBtn1,   form.ComboBox1, form.ComboBox2, form.ComboBox3,
-        form.ComboBox4, form.ComboBox5, form.ComboBox6, form.ComboBox7, form.ComboBox8,
-        form.Edit1,     form.BitBtn2,   form.BitBtn3,   form.BitBtn4};
-    QWidget* widget = form.CheckBox1;
+        form.Memo1,     form.CheckBox1,  form.BitBtn1,   form.TitleSetBox, form.StreamsButton,
+        form.ComboBox1, form.ComboBox2,  form.ComboBox3, form.ComboBox4,   form.ComboBox5,
+        form.ComboBox6, form.ComboBox7,  form.ComboBox8, form.Edit1,       form.BitBtn2,
+        form.BitBtn3,   form.UndoButton, form.BitBtn4};
+    QWidget* widget = form.Memo1;
     for (std::size_t i = 0; i < expected.size(); ++i, widget = widget->nextInFocusChain()) {
         while (std::find(expected.begin(), expected.end(), widget) == expected.end()) {
             widget = widget->nextInFocusChain();
@@ -132,6 +143,12 @@ TEST_F(MainWindow, ScansThroughTheFolderButton) {
     EXPECT_EQ(form.Edit1->text(), QStringLiteral("3"));
     form.Timer1Timer();
     EXPECT_TRUE(form.BitBtn2->isEnabled());
+}
+
+TEST_F(MainWindow, TheNextRunOpensTheDialogAtTheFolderChosenLast) {
+    chooseFolder(folder.path());
+    const TForm1 next;
+    EXPECT_EQ(next.BrowseForFolder1->Path, QString::fromStdString(folder.path()));
 }
 
 TEST_F(MainWindow, CountFieldRunsTheRuleAndTakesOneTypedCharacter) {
@@ -191,7 +208,27 @@ TEST_F(MainWindow, WritesThroughTheWriteButton) {
     form.ComboBox2->setCurrentIndex(2);
     emit form.ComboBox2->activated(2);
     form.Timer1Timer();
+    // Stream 3 goes: the write asks first, and writes nothing unless told to.
+    QString question;
+    {
+        const auto keep = fixtures::answerQuestion(question, "KeepStreamsButton");
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    }
+    EXPECT_TRUE(question.contains(QStringLiteral("звуковая дорожка № 3 (Английский")))
+        << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("№ 2")));
+    EXPECT_EQ(fixtures::readFile(folder.file("VTS_01_0.IFO")), before);
+    {
+        const auto write = fixtures::answerQuestion(question, "WriteAnywayButton");
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    }
+    // The log says what was written, and shows it.
+    EXPECT_EQ(form.Memo1->toPlainText().split(QLatin1Char('\n')).last(),
+              QStringLiteral("Записано: язык дорожки 2; число дорожек 2"));
+    // The disc holds the edits: nothing to ask, nothing to write.
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(form.Memo1->toPlainText().split(QLatin1Char('\n')).last(),
+              QStringLiteral("Изменений нет, ничего не записано"));
 
     Bytes expected = before;
     expected[515] = 2;
@@ -212,7 +249,10 @@ TEST_F(MainWindow, FailuresAndRefusalsReachTheErrorBox) {
     }
     EXPECT_EQ(seen.shown, 1);
     // The file the error concerns, on its own line below the message.
-    EXPECT_EQ(seen.text, QStringLiteral("File not found.\n") +
+    // What happened in plain words first, then the system's text and the file, each on a line.
+    EXPECT_EQ(seen.text, QStringLiteral("В этой папке нет DVD: не найден файл VIDEO_TS.IFO. "
+                                        "Укажите папку VIDEO_TS диска или папку, в которой она "
+                                        "лежит.\nFile not found.\n") +
                              QString::fromStdString(empty.path()) +
                              QStringLiteral("/VIDEO_TS.IFO"));
     EXPECT_EQ(seen.title, gui::Application()->Title());
@@ -227,9 +267,28 @@ TEST_F(MainWindow, FailuresAndRefusalsReachTheErrorBox) {
         QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
     }
     EXPECT_EQ(seen.shown, 2);
-    EXPECT_TRUE(seen.text.startsWith(QStringLiteral("Доступные языковые списки")))
-        << seen.text.toStdString();
+    EXPECT_EQ(seen.text, QString::fromUtf8(gui::kRefuseChoiceCancelled) + QLatin1Char('.'));
     EXPECT_EQ(fixtures::readFile(folder.file("VIDEO_TS.IFO")), before);
+}
+
+TEST_F(MainWindow, AReadOnlyDiscsBoxSaysWhatHappenedInRussianFirst) {
+    const fixtures::ReadOnlyMount mount(folder.path());
+    if (!mount.available()) GTEST_SKIP() << "cannot mount here";
+    fixtures::SeenBox seen;
+    {
+        // Whichever step meets the read-only files first: the scan or the write.
+        const auto answer = fixtures::answerBox(seen);
+        chooseFolder(mount.path());
+        if (seen.shown == 0) {
+            form.editor().state().selectCode(1, "fr");
+            form.Timer1Timer();
+            QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        }
+    }
+    // Russian first, whichever step refused.
+    ASSERT_FALSE(seen.text.isEmpty());
+    EXPECT_EQ(seen.text.at(0).script(), QChar::Script_Cyrillic) << seen.text.toStdString();
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
 }
 
 TEST_F(MainWindow, FolderButtonBlinksUntilAMovieIsKnown) {
@@ -247,6 +306,20 @@ TEST_F(MainWindow, FolderButtonBlinksUntilAMovieIsKnown) {
         form.Timer2Timer();
         EXPECT_EQ(captionColour(form.BitBtn1), black);
     }
+}
+
+TEST_F(MainWindow, TheLogShowsItsNewestLine) {
+    chooseFolder(folder.path());
+    for (int line = 1; line <= 60; ++line) {
+        form.editor().state().appendLog("строка " + std::to_string(line));
+    }
+    const QScrollBar* bar = form.Memo1->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    // The keys scroll it back.
+    form.Memo1->setFocus();
+    QTest::keyClick(form.Memo1, Qt::Key_PageUp);
+    EXPECT_LT(bar->value(), bar->maximum());
 }
 
 TEST_F(MainWindow, CheckBoxHidesTheLog) {
@@ -287,6 +360,28 @@ TEST_F(MainWindow, ExitAndCloseEndTheProgramEvenWithTheAboutWindowOpen) {
     EXPECT_EQ(runUntilQuit(), 0);
     EXPECT_TRUE(aboutOpen);
     gui::Form2 = nullptr;
+}
+
+TEST_F(MainWindow, QuittingWithEditsNotWrittenAsksFirst) {
+    chooseFolder(folder.path());
+    form.editor().state().selectCode(1, "fr");
+    QString question;
+    {
+        const auto stay = fixtures::answerQuestion(question, "StayButton");
+        form.BitBtn4->click();
+    }
+    EXPECT_EQ(question, QStringLiteral("Изменения не записаны на диск (язык дорожки 1). Выйти "
+                                       "без записи?"));
+    {
+        const auto stay = fixtures::answerQuestion(question, "StayButton");
+        form.close();
+    }
+    EXPECT_TRUE(form.isVisible());
+    QTimer::singleShot(0, &form, [this, &question] {
+        const auto quit = fixtures::answerQuestion(question, "QuitUnwrittenButton");
+        form.BitBtn4->click();
+    });
+    EXPECT_EQ(runUntilQuit(), 0);
 }
 
 }  // namespace

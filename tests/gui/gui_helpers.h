@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -71,6 +72,21 @@ struct SeenBox {
             seen.icon = box->icon();
             ++seen.shown;
             box->button(QMessageBox::Ok)->click();
+        },
+        where);
+}
+
+// Answers the next message box by clicking its button named `button`, recording its text in
+// `text` (which must outlive the guard).
+[[nodiscard]] inline WhenModal<QMessageBox> answerQuestion(QString& text, const char* button,
+                                                           MadeAt where = {__builtin_FILE(),
+                                                                           __builtin_LINE()}) {
+    return WhenModal<QMessageBox>(
+        [&text, button](QMessageBox* box) {
+            text = box->text();
+            auto* chosen = box->findChild<QAbstractButton*>(QString::fromLatin1(button));
+            ASSERT_NE(chosen, nullptr) << button << " in: " << text.toStdString();
+            chosen->click();
         },
         where);
 }

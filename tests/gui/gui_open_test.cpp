@@ -14,10 +14,10 @@
 
 #include "BrwsFldr.h"
 #include "Unit1.h"
-#include "support/disc_builder.h"
 #include "editing/scan.h"
 #include "folder_dialog.h"
 #include "gui/gui_helpers.h"
+#include "support/disc_builder.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 

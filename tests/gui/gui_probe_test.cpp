@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "Unit1.h"
+#include "gui/gui_helpers.h"
 #include "probe_panel.h"
 #include "streams_window.h"
 #include "support/disc_builder.h"
@@ -95,6 +96,22 @@ TEST_F(ProbeWindow, RowsKeepTheirStreamsFindingsInANewOrder) {
     EXPECT_EQ(audioRow(1), QStringLiteral("есть в VOB: 48 пакетов, AC-3 5.1 48 кГц"));
     EXPECT_EQ(audioRow(2), QStringLiteral("есть в VOB: 24 пакета, AC-3 2.0 48 кГц"));
     EXPECT_EQ(subtitleRow(1), QStringLiteral("2 картинки, из них 1 принудительная"));
+}
+
+TEST_F(ProbeWindow, AWriteThatDropsAStreamWithPacketsSaysSo) {
+    QTest::mouseClick(window->Probe->ProbeButton, Qt::LeftButton);
+    waitForProbe();
+    form.editor().state().setCountText("1");
+    QString question;
+    {
+        const auto keep = fixtures::answerQuestion(question, "KeepStreamsButton");
+        QTest::mouseClick(window->WriteButton, Qt::LeftButton);
+    }
+    EXPECT_TRUE(question.contains(QStringLiteral("звуковая дорожка № 2 (Немецкий, AC-3") +
+                                  QStringLiteral(", 6 кан., 48 кГц): ") + audioRow(2)))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("Проверка VOB нашла в файлах фильма пакеты")));
+    EXPECT_EQ(fixtures::readFolder(disc + "/VIDEO_TS"), before);
 }
 
 TEST_F(ProbeWindow, AnUndeclaredStreamGetsALineOfItsOwn) {

@@ -101,11 +101,13 @@ TEST_F(Samples, PlayStopAndSwitch) {
     EXPECT_TRUE(samples->playButton(4)->isEnabled());
     QTest::mouseClick(first, Qt::LeftButton);
     EXPECT_EQ(first->text(), QStringLiteral("■"));
+    EXPECT_EQ(first->toolTip(), QStringLiteral("Остановить"));
     EXPECT_NEAR(fixtures::dominantFrequency(heardSecond(), 48000, 12000, 24000), 440, 10);
 
     // Another row switches the sound at once: one stream at a time.
     QTest::mouseClick(samples->playButton(2), Qt::LeftButton);
     EXPECT_EQ(first->text(), QStringLiteral("▶"));
+    EXPECT_EQ(first->toolTip(), QStringLiteral("Слушать дорожку"));
     EXPECT_EQ(samples->playButton(2)->text(), QStringLiteral("■"));
     EXPECT_EQ(heard.closed, 1);
     EXPECT_NEAR(fixtures::dominantFrequency(heardSecond(), 48000, 12000, 24000), 880, 10);
@@ -127,6 +129,9 @@ TEST_F(Samples, AMinutePastTheEndGivesALogLine) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
         return line.find("Звуковая дорожка 1") != std::string::npos;
     }));
+    // The window shows it too, not only the main window's log.
+    EXPECT_TRUE(window->StatusLine->text().startsWith(QStringLiteral("Звуковая дорожка 1")))
+        << window->StatusLine->text().toStdString();
     EXPECT_EQ(samples->playButton(1)->text(), QStringLiteral("▶"));
     EXPECT_TRUE(heard.samples.empty());
 }

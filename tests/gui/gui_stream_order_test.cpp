@@ -96,6 +96,7 @@ TEST_F(StreamOrderWindow, DefaultAndMovesReorderAndTheWriteFollows) {
             line == "Команд выбора дорожки будет исправлено: 0 в программах, 0 в кнопках меню";
     }
     EXPECT_TRUE(logged);
+    EXPECT_EQ(form.editor().state().log().back(), "Записано: порядок дорожек; порядок субтитров");
     // The disc now holds this order: the lists stay as they are, the choice is cleared.
     EXPECT_EQ(mainList(1), french);
     EXPECT_FALSE(audio.defaultChoice(1)->isChecked());

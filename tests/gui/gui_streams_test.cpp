@@ -4,15 +4,26 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
+#include <QWindow>
 
 #include "Unit1.h"
-#include "support/disc_builder.h"
+#include "folder_dialog.h"
+#include "form_layout.h"
+#include "gui/gui_helpers.h"
 #include "language_combo.h"
 #include "one_line_edit.h"
+#include "sample_controls.h"
+#include "stream_order_cells.h"
 #include "streams_window.h"
+#include "subtitle_view.h"
+#include "support/disc_builder.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -66,6 +77,12 @@ class StreamsWindow : public ::testing::Test {
         form.Timer1Timer();
         QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
     }
+    // A write that loses a stream, confirmed.
+    void writeLosing() {
+        QString question;
+        const auto confirm = fixtures::answerQuestion(question, "WriteAnywayButton");
+        write();
+    }
 
     Expected expected() const {
         return {fixtures::readFile(folder.file("VTS_01_0.IFO")),
@@ -113,32 +130,172 @@ void choose(QComboBox* combo, const QString& text) {
 TEST_F(StreamsWindow, ButtonOpensOneWindowAndTheMainWindowKeepsItsLayout) {
     EXPECT_EQ(form.StreamsButton->parentWidget(), form.GroupBox1);
     EXPECT_EQ(form.StreamsButton->geometry(), QRect(231, 52, 134, 18));
-    EXPECT_EQ(form.StreamsButton->text(), QStringLiteral("Дорожки и субтитры…"));
+    EXPECT_EQ(form.StreamsButton->text(), QStringLiteral("&Дорожки и субтитры…"));
     EXPECT_FALSE(form.StreamsButton->geometry().intersects(form.TitleSetBox->geometry()));
     EXPECT_FALSE(form.StreamsButton->geometry().intersects(form.GroupBox3->geometry()));
     EXPECT_EQ(form.size(), QSize(746, 432));
+    // Nothing to show before a scan.
+    EXPECT_FALSE(form.StreamsButton->isEnabled());
+    EXPECT_TRUE(form.StreamsButton->toolTip().startsWith(QStringLiteral("Сначала укажите папку")));
+    QTest::mouseClick(form.StreamsButton, Qt::LeftButton);
     EXPECT_EQ(form.StreamsWindow, nullptr);  // made on first use
 
+    scan();
     TStreamsWindow& window = open();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.isWindow());
+    // An ordinary window: no child of the main window, which can come in front of it.
+    EXPECT_EQ(window.parentWidget(), nullptr);
+    EXPECT_EQ(window.windowHandle()->transientParent(), nullptr);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Дорожки и субтитры"));
     EXPECT_EQ(window.AudioTable->rowCount(), 8);
     EXPECT_EQ(window.SubtitleTable->rowCount(), 32);
     EXPECT_EQ(window.AudioTable->horizontalHeaderItem(TStreamsWindow::kPurpose)->text(),
               QStringLiteral("Назначение"));
-    EXPECT_FALSE(window.SubtitleCountBox->isEnabled());  // nothing scanned yet
+
+    // It fits the screen, can be resized, and scrolls what does not fit.
+    const QRect room = window.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(window.frameGeometry()))
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    EXPECT_LT(window.minimumWidth(), window.maximumWidth());
+    EXPECT_LT(window.minimumHeight(), window.maximumHeight());
+    if (window.Content->width() > room.width()) {
+        EXPECT_GT(window.Scroll->horizontalScrollBar()->maximum(), 0);
+    }
+    window.resize(window.minimumSize());
+    EXPECT_GT(window.Scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(window.CloseButton->isVisible());
+    EXPECT_TRUE(window.WriteButton->isVisible());
 
     window.CloseButton->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(&open(), &window);
     EXPECT_TRUE(window.isVisible());
+    // Tab goes row by row, left to right.
+    const std::vector<QWidget*> expected = {window.audioLanguage(1),
+                                            window.audioPurpose(1),
+                                            window.audioOrder().defaultChoice(1),
+                                            window.audioOrder().upButton(1),
+                                            window.audioOrder().downButton(1),
+                                            window.Samples->playButton(1),
+                                            window.audioLanguage(2)};
+    std::vector<QWidget*> order{expected.front()};
+    for (QWidget* widget = expected.front(); order.size() < expected.size();) {
+        widget = widget->nextInFocusChain();
+        if (std::find(expected.begin(), expected.end(), widget) != expected.end()) {
+            order.push_back(widget);
+        }
+    }
+    EXPECT_EQ(order, expected);
+    // Escape closes it as it closes a dialog.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(StreamsWindowPlace, BesideTheMainWindowWhereTheScreenHasRoom) {
+    struct Case {
+        const char* name;
+        QRect room;
+        QRect main;
+        QSize client;
+        QRect placed;
+    };
+    const QSize frame(2, 30);
+    const Case cases[] = {
+        {"room on the right",
+         {0, 0, 2560, 1440},
+         {300, 504, 748, 462},
+         {1110, 697},
+         {1048, 504, 1112, 727}},
+        {"room on the left only",
+         {0, 0, 1920, 1080},
+         {1170, 300, 748, 462},
+         {1110, 697},
+         {58, 300, 1112, 727}},
+        // 1366×768 at 120 dpi: no room beside; against the edge, no larger than the screen.
+        {"no room", {0, 0, 1366, 738}, {310, 153, 748, 462}, {1388, 871}, {0, 0, 1366, 738}},
+        {"kept on the screen",
+         {0, 0, 1366, 738},
+         {0, 400, 300, 300},
+         {1000, 500},
+         {300, 208, 1002, 530}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gui::besideFrame(c.room, c.main, c.client, frame), c.placed);
+    }
+}
+
+TEST_F(StreamsWindow, HasItsOwnStatusLineAndWriteButton) {
+    scan();
+    TStreamsWindow& window = open();
+    form.editor().state().appendLog("пакетов этой дорожки с этого места нет");
+    EXPECT_EQ(window.StatusLine->text(), QStringLiteral("пакетов этой дорожки с этого места нет"));
+    EXPECT_TRUE(window.WriteButton->isEnabled());
+
+    // Its write button is the main window's: the same question, the same write, the same line.
+    Expected want = expected();
+    window.SubtitleCountBox->setValue(1);
+    QString question;
+    {
+        const auto keep = fixtures::answerQuestion(question, "KeepStreamsButton");
+        QTest::mouseClick(window.WriteButton, Qt::LeftButton);
+    }
+    EXPECT_TRUE(question.contains(QStringLiteral("субтитры № 2 (Французский")))
+        << question.toStdString();
+    expectFiles(want);
+    {
+        const auto write = fixtures::answerQuestion(question, "WriteAnywayButton");
+        QTest::mouseClick(window.WriteButton, Qt::LeftButton);
+    }
+    EXPECT_EQ(window.StatusLine->text(), QStringLiteral("Записано: число субтитров 1"));
+    EXPECT_NE(fixtures::readFile(folder.file("VTS_01_0.IFO")), want.vts);
+}
+
+TEST_F(StreamsWindow, ACancelledFolderChoiceShowsTheResetListsAndTheWriteSaysWhy) {
+    scan();
+    TStreamsWindow& window = open();
+    const fixtures::WhenModal<gui::TFolderDialog> cancel(
+        [](gui::TFolderDialog* dialog) { dialog->reject(); });
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(window.StatusLine->text(),
+              QStringLiteral("Выбор папки отменён, списки сброшены: укажите папку ещё раз"));
+    EXPECT_FALSE(window.audioLanguage(1)->isEnabled());
+    EXPECT_FALSE(window.SubtitleCountBox->isEnabled());
+    fixtures::SeenBox seen;
+    {
+        const auto answer = fixtures::answerBox(seen);
+        QTest::mouseClick(window.WriteButton, Qt::LeftButton);
+    }
+    EXPECT_EQ(seen.text, QString::fromUtf8(gui::kRefuseChoiceCancelled) + QLatin1Char('.'));
+}
+
+TEST_F(StreamsWindow, ThePictureGoesWithItsWindow) {
+    scan();
+    TStreamsWindow& window = open();
+    QWidget* view = window.Samples->view();
+    view->resize(360, 288);
+    view->show();
+    // Placed over its window, not at the screen's corner.
+    EXPECT_TRUE(window.frameGeometry().contains(view->frameGeometry().center()));
+    window.close();
+    EXPECT_FALSE(view->isVisible());
+
+    // Escape closes it as well.
+    open();
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(StreamsWindow, ShowsTheScannedStreamsAndFollowsTheState) {
-    TStreamsWindow& window = open();
     scan();
+    TStreamsWindow& window = open();
+    scan();  // a scan reaches the open window
     const QTableWidget* audio = window.AudioTable;
     EXPECT_EQ(window.audioLanguage(1)->currentText(), QStringLiteral("Английский"));
     EXPECT_EQ(window.audioLanguage(2)->currentText(), QStringLiteral("Немецкий"));
@@ -207,7 +364,7 @@ TEST_F(StreamsWindow, RemovedSubtitleLeavesTheTablesAndEveryChain) {
     TStreamsWindow& window = open();
     Expected want = expected();
     window.SubtitleCountBox->setValue(1);
-    write();
+    writeLosing();
 
     want.put(0x254, {0, 1});
     want.put(0x256, {0x01});  // the code it keeps is written, with its language type

@@ -66,16 +66,23 @@ TEST_F(TitleSetsAndUndo, UndoPutsBackWhatTheLastWriteChanged) {
     form.TitleSetBox->setCurrentIndex(0);
     emit form.TitleSetBox->activated(0);
     const Bytes before = files();
-    form.editor().state().setCountText("1");
+    // Nothing written on this disc yet: nothing to undo, and the button says so.
+    EXPECT_FALSE(form.UndoButton->isEnabled());
+    EXPECT_EQ(form.UndoButton->toolTip(),
+              QStringLiteral("Для этого диска нет записей, которые можно отменить"));
+    form.editor().state().selectCode(1, "fr");
     form.Timer1Timer();
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
     ASSERT_NE(files(), before);
 
     ASSERT_TRUE(form.UndoButton->isEnabled());
+    EXPECT_TRUE(form.UndoButton->toolTip().contains(QStringLiteral("VTS_01_0.IFO")))
+        << form.UndoButton->toolTip().toStdString();
     QTest::mouseClick(form.UndoButton, Qt::LeftButton);
     EXPECT_EQ(files(), before);
     EXPECT_EQ(form.Memo1->toPlainText().split(QLatin1Char('\n')).last(),
               QStringLiteral("Последняя запись отменена: файлы диска восстановлены"));
+    EXPECT_FALSE(form.UndoButton->isEnabled());  // that was the only write
 }
 
 // A copy without title set 1's files: the list shows it, unavailable, and the log says so; a

@@ -3,15 +3,23 @@
 // scan (streams-window.png) and the folder dialog, in a home folder of its own, opened at a DVD
 // folder (folder-dialog.png), the streams window after "Проверить VOB" on the authored probe
 // disc (streams-window-probe.png); and, given the disc of tones (tests/media/make_tone_discs.sh)
-// as a second argument, its subtitle shown over its video frame (subtitle-over-frame.png). Run
-// by the `screenshots` target.
+// as a second argument, its subtitle shown over its video frame (subtitle-over-frame.png).
+// Two pictures show windows as they lie on the screen, each drawn with a plain title bar: the
+// streams window beside the main window after a write from it (windows-after-write.png), and
+// the question before a write that drops a stream the probe found in the VOBs
+// (lost-stream-question.png). Run by the `screenshots` target, on a wide offscreen screen.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QTimer>
 #include <filesystem>
 #include <iostream>
 
@@ -89,6 +97,79 @@ bool saveSubtitle(const std::string& disc, const QString& file) {
     return samples.view()->isVisible() && save(*samples.view(), file);
 }
 
+// The windows as they lie on the screen, the first one at the back, each under a title bar.
+bool saveDesktop(const QList<QWidget*>& windows, const QString& path) {
+    constexpr int kTitle = 22;
+    QRect area;
+    for (const QWidget* window : windows) {
+        area |= window->geometry().adjusted(-1, -kTitle, 1, 1);
+    }
+    area.adjust(-12, -12, 12, 12);
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(QColor(0x3a, 0x6e, 0xa5));
+    QPainter painter(&image);
+    for (QWidget* window : windows) {
+        const QRect client = window->geometry().translated(-area.topLeft());
+        const QRect bar(client.left() - 1, client.top() - kTitle, client.width() + 2, kTitle);
+        painter.fillRect(bar.adjusted(0, 0, 0, client.height() + 1), QColor(0x4d, 0x4d, 0x4d));
+        painter.setPen(Qt::white);
+        painter.setFont(window->font());
+        painter.drawText(bar, Qt::AlignCenter, window->windowTitle());
+        painter.drawPixmap(client.topLeft(), window->grab());
+    }
+    painter.end();
+    const bool saved = image.save(path);
+    std::cout << (saved ? "wrote " : "could not write ") << path.toStdString() << '\n';
+    return saved;
+}
+
+// A write from the streams window, which the main window's log and the window's status line
+// report.
+bool saveWriteBesideMain(const QString& file) {
+    fixtures::TempFolder folder;
+    fixtures::writeDisc(fixtures::sampleDisc(), folder.path());
+    gui::TForm1 form;
+    form.show();
+    form.editor().scan([&] { return std::optional<std::string>(folder.path()); });
+    form.Timer1Timer();
+    form.StreamsButtonClick();
+    gui::TStreamsWindow& window = *form.StreamsWindow;
+    form.editor().state().selectCode(3, "de");
+    window.WriteButton->click();
+    QCoreApplication::processEvents();
+    return saveDesktop({&window, &form}, file);
+}
+
+// "Проверить VOB" on the probe disc, the count lowered to 1, and the write's question.
+bool saveLostStreamQuestion(const QString& file) {
+    gui::TForm1 form;
+    form.show();
+    const std::string disc = std::string(TROVIK_PROBE_DISCS) + "/probe";
+    form.editor().scan([&] { return std::optional<std::string>(disc); });
+    form.Timer1Timer();
+    form.StreamsButtonClick();
+    gui::TStreamsWindow& window = *form.StreamsWindow;
+    gui::ProbePanel& probe = *window.Probe;
+    probe.ProbeButton->click();
+    while (probe.running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+    form.editor().state().setCountText("1");
+    bool saved = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        answer.stop();
+        // The question centred over the window that asked.
+        box->move(window.geometry().center() - box->rect().center());
+        saved = saveDesktop({&form, &window, box}, file);
+        box->findChild<QPushButton*>(QStringLiteral("KeepStreamsButton"))->click();
+    });
+    answer.start(5);
+    window.WriteButton->click();
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,5 +192,7 @@ int main(int argc, char** argv) {
     ok = saveProbedStreams(out + "/streams-window-probe.png") && ok;
     ok = saveFolderDialog(QString::fromStdString(discInVideos), out + "/folder-dialog.png") && ok;
     if (argc > 2) ok = saveSubtitle(argv[2], out + "/subtitle-over-frame.png") && ok;
+    ok = saveWriteBesideMain(out + "/windows-after-write.png") && ok;
+    ok = saveLostStreamQuestion(out + "/lost-stream-question.png") && ok;
     return ok ? 0 : 1;
 }

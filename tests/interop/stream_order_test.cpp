@@ -13,6 +13,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "editing/write_summary.h"
 #include "ifo/vm_command.h"
 #include "reader_output.h"
 #include "support/disc_builder.h"
@@ -290,7 +291,7 @@ TEST(StreamOrder, ADefaultThePlayerStartsWithAlreadyWritesNothing) {
     const CommandResult result = disc.cli("--default-audio 1 --write");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.find("Все изменения записаны"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("Записывать нечего"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(editing::kNothingWritten), std::string::npos) << result.out;
     EXPECT_EQ(fixtures::readFolder(disc.disc), disc.before);
 }
 
