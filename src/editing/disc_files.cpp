@@ -4,18 +4,6 @@
 
 namespace editing {
 
-namespace {
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
-}  // namespace
-
 ifo::DiscSource openDisc(txn::Storage& storage, const std::string& path) {
     std::unique_ptr<txn::Folder> folder;
     try {
@@ -50,7 +38,8 @@ ifo::Bytes readDiscFile(txn::Storage& storage, const ifo::DiscSource& source,
     const std::string shown = source.displayPath(entry.name);
     try {
         const std::unique_ptr<txn::StoredFile> file =
-            storage.folder(folderOf(entry.container))->openToRead(nameOf(entry.container));
+            storage.folder(ifo::parentFolder(entry.container))
+                ->openToRead(ifo::entryName(entry.container));
         const std::uint64_t size = file->info().size;
         const std::uint64_t length = source.isImage() ? entry.length.value_or(0) : size;
         if (entry.offset > size || length > size - entry.offset ||

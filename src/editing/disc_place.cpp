@@ -9,22 +9,11 @@
 
 namespace editing {
 
-namespace {
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
-}  // namespace
-
 txn::DiscPlace placeOf(const ifo::DiscSource& source) {
     txn::DiscPlace place =
-        source.isImage() ? txn::DiscPlace{folderOf(source.path()), nameOf(source.path()), true}
-                         : txn::DiscPlace{source.path(), source.find(ifo::kVmgIfo).name, false};
+        source.isImage()
+            ? txn::DiscPlace{ifo::parentFolder(source.path()), ifo::entryName(source.path()), true}
+            : txn::DiscPlace{source.path(), source.find(ifo::kVmgIfo).name, false};
     // Only the disc's own files, spelled as the disc spells them, where the disc (or the
     // image's own file systems) lays them out now.
     place.locate = [source](const std::string& name) -> std::optional<txn::Member> {
@@ -62,7 +51,8 @@ txn::Member memberOf(const ifo::DiscSource& source, const std::string& name) {
             source.displayPath(spellings[0]->name));
     }
     const ifo::DiscSource::Entry& entry = source.find(name);
-    if (source.isImage()) return {entry.name, nameOf(source.path()), entry.offset, *entry.length};
+    if (source.isImage())
+        return {entry.name, ifo::entryName(source.path()), entry.offset, *entry.length};
     if (entry.length) return {entry.name, entry.name, 0, *entry.length};
     const std::optional<ifo::FileIdentity> identity = source.identity(entry.name);
     if (!identity) throw ifo::IoError(ifo::RuntimeError::kFileNotFound, source.displayPath(name));

@@ -33,6 +33,14 @@ std::string upperCaseName(std::string name) {
     return name;
 }
 
+std::string parentFolder(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string entryName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 std::string joinPath(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/') return folder + name;
     return folder + "/" + name;

@@ -67,5 +67,8 @@ std::string upperCaseName(std::string name);
 
 // `name` inside `folder`.
 std::string joinPath(const std::string& folder, const std::string& name);
+// The folder that holds `path` ("." for a bare name), and the name it has there.
+std::string parentFolder(const std::string& path);
+std::string entryName(const std::string& path);
 
 }  // namespace ifo
