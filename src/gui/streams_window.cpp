@@ -25,6 +25,7 @@
 #include "catalog/stream_format.h"
 #include "form_layout.h"
 #include "language_combo.h"
+#include "player_start_label.h"
 #include "probe_panel.h"
 #include "purpose_combo.h"
 #include "sample_controls.h"
@@ -202,6 +203,9 @@ void TStreamsWindow::createControls() {
         QStringLiteral("Сюда программа вносит число дорожек субтитров, записанное на диске; "
                        "укажите тут их реальное число"));
     SubtitleCountLabel->setBuddy(SubtitleCountBox);
+    StartLabel = new PlayerStartLabel(state_, content);
+    StartLabel->setObjectName(QStringLiteral("StartLabel"));
+    place(StartLabel, 362, 531, 620 + kExtraWidth - 352, 14);
     Probe = new ProbePanel(state_, content);
     place(Probe, 10, 560, 620 + kExtraWidth, 92);
     Samples = new SampleControls(content, state_, AudioTable, SubtitleTable, kListen);
@@ -357,6 +361,7 @@ void TStreamsWindow::mirrorState() {
     mirrorSubtitles();
     Probe->mirrorState();
     Samples->mirror();
+    StartLabel->follow();
     mirrorStatus();
 }
 

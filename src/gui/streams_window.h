@@ -20,6 +20,7 @@ class SampleControls;
 
 namespace gui {
 
+class PlayerStartLabel;
 class ProbePanel;
 class StreamOrderCells;
 
@@ -70,6 +71,8 @@ class TStreamsWindow : public QWidget {
     QTableWidget* SubtitleTable;
     QLabel* SubtitleCountLabel;
     QSpinBox* SubtitleCountBox;
+    // "Плеер начнёт с: …" for the order shown.
+    PlayerStartLabel* StartLabel;
     QScrollArea* Scroll;  // holds everything above the bottom row
     QWidget* Content;
     // The window's own messages: the last line of the log, or why nothing can be written.
