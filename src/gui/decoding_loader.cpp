@@ -14,7 +14,7 @@ namespace gui {
 namespace {
 
 struct Loaded {
-    media::Decoding* decoding = nullptr;
+    decoding::Decoding* decoding = nullptr;
     QString why;
 };
 
@@ -30,7 +30,7 @@ Loaded load() {
             continue;
         }
         const auto entry =
-            reinterpret_cast<media::DecodingEntry>(dlsym(module, media::kDecodingEntry));
+            reinterpret_cast<decoding::DecodingEntry>(dlsym(module, decoding::kDecodingEntry));
         if (entry) return {entry(), {}};
         why = QString::fromLocal8Bit(dlerror());
     }
@@ -57,7 +57,7 @@ void preloadDecoding() {
     QThreadPool::globalInstance()->start([promise] { promise->set_value(load()); });
 }
 
-media::Decoding* loadedDecoding(QString* why) {
+decoding::Decoding* loadedDecoding(QString* why) {
     std::shared_future<Loaded> future;
     {
         const std::lock_guard lock(loadingMutex());
@@ -90,7 +90,7 @@ void whenDecodingLoaded(QObject* context, std::function<void()> loaded) {
     });
 }
 
-media::Decoding* decoding(QString* why) {
+decoding::Decoding* decoding(QString* why) {
     preloadDecoding();
     std::shared_future<Loaded> future;
     {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "media/decoding.h"
+#include "decoding/decoding.h"
 
 namespace gui {
 
@@ -12,11 +12,11 @@ namespace gui {
 // when it is made, so that the first click finds it loaded.
 void preloadDecoding();
 // The module once it is loaded; else null, with why (loading, or why it failed) in `why`.
-media::Decoding* loadedDecoding(QString* why);
+decoding::Decoding* loadedDecoding(QString* why);
 // Calls `loaded` on `context`'s thread once the module has loaded (or failed to).
 void whenDecodingLoaded(QObject* context, std::function<void()> loaded);
 // The decoding module, loaded on the first call (waiting for a preload under way); null when
 // it cannot be loaded, with the reason in `why`.
-media::Decoding* decoding(QString* why = nullptr);
+decoding::Decoding* decoding(QString* why = nullptr);
 
 }  // namespace gui

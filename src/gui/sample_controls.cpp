@@ -120,8 +120,8 @@ void SampleControls::show(int k) {
             lines << QString::fromStdString(line);
         };
         QString why;
-        if (media::Decoding* decoder = decoding(&why)) {
-            const std::optional<media::FramedSubtitle> drawn =
+        if (decoding::Decoding* decoder = decoding(&why)) {
+            const std::optional<decoding::FramedSubtitle> drawn =
                 decoder->subtitleOverFrame(disc, titleSet, {stream, k}, minute * 60.0, log);
             if (drawn) {
                 const media::RgbaPicture& picture = drawn->picture;

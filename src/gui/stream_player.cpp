@@ -24,7 +24,7 @@ StreamPlayer::StreamPlayer(QObject* parent, SoundOutputFactory factory)
 QString StreamPlayer::unavailableReason() {
     if (factory_) return {};
     QString why;
-    media::Decoding* decoder = loadedDecoding(&why);
+    decoding::Decoding* decoder = loadedDecoding(&why);
     if (!decoder) return why;
     if (!haveOutput_) haveOutput_ = decoder->haveSoundOutput();
     return *haveOutput_ ? QString()
@@ -41,7 +41,7 @@ void StreamPlayer::play(const std::string& disc, int titleSet, media::ListedStre
                         double startSeconds) {
     stop();
     QString why;
-    media::Decoding* decoder = decoding(&why);
+    decoding::Decoding* decoder = decoding(&why);
     if (!decoder) {
         emit logLine(why);
         return;

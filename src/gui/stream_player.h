@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "media/decoding.h"
+#include "decoding/decoding.h"
 
 namespace gui {
 
-using SoundOutput = media::SoundOutput;
+using SoundOutput = decoding::SoundOutput;
 // Makes a fresh output for each playback.
 using SoundOutputFactory = std::function<std::unique_ptr<SoundOutput>()>;
 
@@ -50,7 +50,7 @@ class StreamPlayer : public QObject {
     SoundOutputFactory factory_;
     std::optional<bool> haveOutput_;  // the system's, once the decoding module is loaded
     std::unique_ptr<SoundOutput> output_;
-    std::unique_ptr<media::PlaybackHandle> playback_;
+    std::unique_ptr<decoding::PlaybackHandle> playback_;
     int playing_ = 0;
     unsigned generation_ = 0;  // which playback a queued end belongs to
 };

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "ifo/disc_source.h"
+#include "ifo/dvdread_open.h"
 #include "ifo/io_error.h"
 #include "ifo/layout.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 // The libraries report what they could not read on stderr; here every such case is decided
 // and reported by the program itself.
-void ignoreDvdread(void*, dvd_logger_level_t, const char*, va_list) {}
 void ignoreCdio(cdio_log_level_t, const char*) {}
 
 // The names the information files may have on a disc, in capitals as discs spell them.
@@ -166,9 +166,7 @@ std::vector<ImageFile> locateInformationFiles(const std::string& path) {
 
     checkUdfInside(path, imageSize / kSectorSize);
     cdio_log_set_handler(ignoreCdio);
-    dvd_logger_cb logger{ignoreDvdread};
-    std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> udf(
-        DVDOpen2(nullptr, &logger, path.c_str()), DVDClose);
+    std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> udf(openDvdread(path), DVDClose);
     std::uint32_t unused = 0;
     // The root folder of the UDF file system: none when the image has no UDF.
     if (!udf || UDFFindFile(udf.get(), "/", &unused) == 0) refuse(kImageWithoutUdf, path);

@@ -26,10 +26,8 @@ AVCodecID codecId(StreamCoding coding) {
             return AV_CODEC_ID_PCM_DVD;
         case StreamCoding::kDts:
             return AV_CODEC_ID_DTS;
-        case StreamCoding::kOther:
-            break;
     }
-    throw ifo::Error("Этот формат звука не декодируется");
+    return AV_CODEC_ID_NONE;
 }
 
 bool sameLayout(const AVChannelLayout& a, const AVChannelLayout& b) {

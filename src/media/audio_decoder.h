@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "media/title_cells.h"
+#include "media/stream_coding.h"
 
 namespace media {
 

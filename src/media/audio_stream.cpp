@@ -10,22 +10,6 @@ namespace media {
 
 namespace {
 
-PacketKind packetKind(StreamCoding coding) {
-    switch (coding) {
-        case StreamCoding::kAc3:
-            return PacketKind::kAc3;
-        case StreamCoding::kMpeg:
-            return PacketKind::kMpegAudio;
-        case StreamCoding::kLpcm:
-            return PacketKind::kLpcm;
-        case StreamCoding::kDts:
-            return PacketKind::kDts;
-        case StreamCoding::kOther:
-            break;
-    }
-    return PacketKind::kOther;
-}
-
 // An audio stream has packets in every VOBU; after this many packs (64 MiB, a minute or two
 // of a film) without one, it has none from there on, and the rest of the title is not read.
 constexpr int kPacksWithoutStream = 32768;
@@ -37,9 +21,10 @@ void decodeAudio(const TitleCells& title, ListedStream stream, double startSecon
     const std::string name = "Звуковая дорожка " + std::to_string(stream.shown);
     const std::optional<int> vobStream = title.audioVobStream(stream.onDisc);
     if (!vobStream) throw ifo::Error(name + ": в самом длинном фильме набора её нет");
-    const StreamCoding coding = title.audioCoding(stream.onDisc);
+    const std::optional<StreamCoding> known = title.audioCoding(stream.onDisc);
+    if (!known) throw ifo::Error("Этот формат звука не декодируется");
+    const StreamCoding coding = *known;
     AudioDecoder decoder(coding);
-    const PacketKind kind = packetKind(coding);
     const TitleCells::Start start = title.locate(startSeconds);
     bool taking = true;
     bool anyPacket = false;
@@ -67,7 +52,10 @@ void decodeAudio(const TitleCells& title, ListedStream stream, double startSecon
         [&](const std::uint8_t* pack) {
             const bool sound = forEachPacket(pack, kPackSize, [&](const PesPacket& packet) {
                 if (!vobuPts) vobuPts = vobuStartPts(packet);
-                if (packet.kind != kind || packet.vobStream != *vobStream) return;
+                if (packet.kind != PacketKind::kAudio || packet.coding != coding ||
+                    packet.vobStream != *vobStream) {
+                    return;
+                }
                 if (!early && vobuPts && packet.pts) {
                     const double first = start.seconds + (static_cast<double>(*packet.pts) -
                                                           static_cast<double>(*vobuPts)) /
@@ -75,7 +63,7 @@ void decodeAudio(const TitleCells& title, ListedStream stream, double startSecon
                     early = std::llround((startSeconds - first) * kSampleRate);
                 }
                 anyPacket = true;
-                if (kind == PacketKind::kLpcm) {
+                if (coding == StreamCoding::kLpcm) {
                     // The decoder reads the format from the three bytes before the samples.
                     decoder.feed(packet.payload - 3, packet.size + 3, out);
                 } else {

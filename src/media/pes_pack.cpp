@@ -23,21 +23,16 @@ void privateStream1(PesPacket& packet) {
     const std::uint8_t id = packet.payload[0];
     packet.substream = id;
     std::size_t header = 1;
-    if (id >= 0x20 && id <= 0x3F) {
-        packet.kind = PacketKind::kSubpicture;
-        packet.vobStream = id - 0x20;
-    } else if (id >= 0x80 && id <= 0x87) {
-        packet.kind = PacketKind::kAc3;
-        packet.vobStream = id - 0x80;
-        header = 4;
-    } else if (id >= 0x88 && id <= 0x8F) {
-        packet.kind = PacketKind::kDts;
-        packet.vobStream = id - 0x88;
-        header = 4;
-    } else if (id >= 0xA0 && id <= 0xA7) {
-        packet.kind = PacketKind::kLpcm;
-        packet.vobStream = id - 0xA0;
-        header = 7;
+    if (const std::optional<IdStream> stream = streamOfId(id, true)) {
+        packet.vobStream = stream->vobStream;
+        if (!stream->audio) {
+            packet.kind = PacketKind::kSubpicture;
+        } else {
+            packet.kind = PacketKind::kAudio;
+            packet.coding = *stream->audio;
+            // The frame count and first access unit pointer; LPCM's format too.
+            header = packet.coding == StreamCoding::kLpcm ? 7 : 4;
+        }
     }
     if (header > packet.size) {
         packet.kind = PacketKind::kOther;
@@ -92,9 +87,10 @@ std::size_t parsePacket(const std::uint8_t* pack, std::size_t size, std::size_t 
     packet.size = bodySize - headerSize;
     if (id == kPrivateStream1) {
         privateStream1(packet);
-    } else if (id >= 0xC0 && id <= 0xC7) {
-        packet.kind = PacketKind::kMpegAudio;
-        packet.vobStream = id - 0xC0;
+    } else if (const std::optional<IdStream> stream = streamOfId(id, false)) {
+        packet.kind = PacketKind::kAudio;
+        packet.coding = *stream->audio;
+        packet.vobStream = stream->vobStream;
     } else if (id == 0xE0) {
         packet.kind = PacketKind::kVideo;
         packet.vobStream = 0;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "media/stream_coding.h"
+
 namespace media {
 
 // The sector of a VOB: one MPEG-2 program stream pack.
@@ -13,11 +15,8 @@ constexpr std::size_t kPackSize = 2048;
 enum class PacketKind {
     kNavigation,  // private stream 2: PCI and DSI
     kVideo,       // 0xE0
-    kMpegAudio,   // 0xC0 … 0xC7
-    kAc3,         // private stream 1, substream 0x80 … 0x87
-    kDts,         // 0x88 … 0x8F
-    kLpcm,        // 0xA0 … 0xA7
-    kSubpicture,  // 0x20 … 0x3F
+    kAudio,       // of the coding and number its id tells (media/stream_coding.h)
+    kSubpicture,  // private stream 1, substream 0x20 … 0x3F
     kPadding,
     kOther,
 };
@@ -30,6 +29,7 @@ struct PesPacket {
     std::uint8_t streamId = 0;
     int substream = -1;  // private stream 1's substream id; -1 for other streams
     int vobStream = -1;  // audio 0 … 7, subpicture 0 … 31, video 0; -1 for the rest
+    StreamCoding coding = StreamCoding::kAc3;  // of audio
     const std::uint8_t* payload = nullptr;
     std::size_t size = 0;
     // The substream header's bytes after the id (audio: frames, first access unit, LPCM

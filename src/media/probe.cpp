@@ -7,6 +7,7 @@
 #include "ifo/subpicture_fields.h"
 #include "ifo/tables.h"
 #include "media/pes_pack.h"
+#include "media/stream_coding.h"
 #include "media/vob_blocks.h"
 
 namespace media {
@@ -68,31 +69,15 @@ std::vector<std::vector<ifo::FieldStream>> subtitleVobStreams(const ifo::Checked
     return mapped;
 }
 
-std::optional<AudioFamily> familyOfMode(int mode) {
-    switch (mode) {
-        case ifo::kAudioModeAc3:
-            return AudioFamily::kAc3;
-        case ifo::kAudioModeMpeg1:
-        case ifo::kAudioModeMpeg2:
-            return AudioFamily::kMpeg;
-        case ifo::kAudioModeLpcm:
-            return AudioFamily::kLpcm;
-        case ifo::kAudioModeDts:
-            return AudioFamily::kDts;
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<AudioCoding> codingOf(AudioFamily family) {
+std::optional<AudioCoding> codingOf(StreamCoding family) {
     switch (family) {
-        case AudioFamily::kAc3:
+        case StreamCoding::kAc3:
             return AudioCoding::kAc3;
-        case AudioFamily::kDts:
+        case StreamCoding::kDts:
             return AudioCoding::kDts;
-        case AudioFamily::kLpcm:
+        case StreamCoding::kLpcm:
             return AudioCoding::kLpcm;
-        case AudioFamily::kMpeg:
+        case StreamCoding::kMpeg:
             return std::nullopt;  // MPEG-1 or MPEG-2: only a header tells
     }
     return std::nullopt;
@@ -103,7 +88,7 @@ std::optional<AudioCoding> codingOf(AudioFamily family) {
 std::optional<bool> matches(const ifo::CheckedBytes& vts, std::uint64_t entry,
                             const ProbedAudio& found) {
     const int mode = vts.u8(entry + ifo::kAudioCodingByte) >> ifo::kAudioCodingShift;
-    if (familyOfMode(mode) != found.family) return false;
+    if (codingOfMode(mode) != found.family) return false;
     if (!found.format) return std::nullopt;
     const AudioFormat& format = *found.format;
     if (format.coding == AudioCoding::kMpeg2 && mode != ifo::kAudioModeMpeg2) return false;
@@ -116,8 +101,8 @@ std::optional<bool> matches(const ifo::CheckedBytes& vts, std::uint64_t entry,
 
 void matchAudio(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult& result) {
     for (int n = 0; n < kVobAudioStreams; ++n) {
-        for (int f = 0; f < kAudioFamilies; ++f) {
-            const auto family = static_cast<AudioFamily>(f);
+        for (int f = 0; f < kStreamCodings; ++f) {
+            const auto family = static_cast<StreamCoding>(f);
             const AudioTally& found = tally.audio(family, n);
             if (found.packets == 0) continue;
             ProbedAudio entry;
@@ -137,7 +122,7 @@ void matchAudio(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult
         const int n = streams[static_cast<std::size_t>(k - 1)];
         const std::uint64_t attributes = ifo::vtsAudioEntry(k);
         const int mode = vts.u8(attributes + ifo::kAudioCodingByte) >> ifo::kAudioCodingShift;
-        const std::optional<AudioFamily> family = familyOfMode(mode);
+        const std::optional<StreamCoding> family = codingOfMode(mode);
         // The stream of the coding the entry states; else another coding's of that number.
         int chosen = -1;
         for (std::size_t i = 0; i < result.audio.size(); ++i) {
@@ -150,7 +135,7 @@ void matchAudio(const VobTally& tally, const ifo::CheckedBytes& vts, ProbeResult
                 // Its coding stays unknown: the VOBs have nothing to tell it by.
                 ProbedAudio phantom;
                 phantom.vobStream = n;
-                phantom.family = family.value_or(AudioFamily::kAc3);
+                phantom.family = family.value_or(StreamCoding::kAc3);
                 result.audio.push_back(phantom);
                 chosen = static_cast<int>(result.audio.size() - 1);
             }

@@ -17,8 +17,8 @@ namespace media {
 // An audio stream of the VOBs, or a declared one that has no packets there.
 struct ProbedAudio {
     int vobStream = 0;
-    AudioFamily family = AudioFamily::kAc3;
-    std::optional<int> declaredAs;  // the stream number whose chain entry plays it
+    StreamCoding family = StreamCoding::kAc3;  // as its stream id tells
+    std::optional<int> declaredAs;             // the stream number whose chain entry plays it
     std::uint64_t packets = 0;
     std::uint64_t bytes = 0;
     std::optional<AudioCoding> coding;      // from the headers, else from the substream id

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "media/stream_coding.h"
+
 namespace media {
 
 namespace {
@@ -10,8 +12,7 @@ constexpr const char* kNotInVob = "нет в VOB";
 
 std::string foundFormat(const ProbedAudio& audio) {
     if (audio.format) return formatText(*audio.format);
-    static constexpr const char* kFamilies[] = {"AC-3", "DTS", "LPCM", "MPEG"};
-    return kFamilies[static_cast<int>(audio.family)];
+    return codingText(audio.family);
 }
 
 std::string hex(int value) {
@@ -21,9 +22,11 @@ std::string hex(int value) {
 }
 
 // The stream id (or substream id) by which the VOBs carry the stream.
-int streamId(const ProbedAudio& audio) {
-    static constexpr int kFirst[] = {0x80, 0x88, 0xA0, 0xC0};
-    return kFirst[static_cast<int>(audio.family)] + audio.vobStream;
+std::string idText(const ProbedAudio& audio) {
+    return hex(idOfStream({audio.family, audio.vobStream}));
+}
+std::string idText(const ProbedSubtitle& subtitle) {
+    return hex(idOfStream({std::nullopt, subtitle.vobStream}));
 }
 
 // "1 картинка", "2 картинки", "5 картинок": the noun's form for the number.
@@ -57,8 +60,7 @@ std::string fieldFindingText(const ProbedSubtitle& subtitle) {
         names += i == 0 ? "" : i + 1 == subtitle.fields.size() ? " и " : ", ";
         names += fieldName(subtitle.fields[i]);
     }
-    return names + ", поток VOB " + hex(0x20 + subtitle.vobStream) + ": " +
-           subtitleFindingText(subtitle);
+    return names + ", поток VOB " + idText(subtitle) + ": " + subtitleFindingText(subtitle);
 }
 
 }  // namespace
@@ -108,12 +110,11 @@ std::string subtitleListText(const ProbeResult& result, int k) {
 }
 
 std::string undeclaredAudioText(const ProbedAudio& audio) {
-    return "Поток VOB " + hex(streamId(audio)) + ", не объявлен: " + audioFindingText(audio);
+    return "Поток VOB " + idText(audio) + ", не объявлен: " + audioFindingText(audio);
 }
 
 std::string undeclaredSubtitleText(const ProbedSubtitle& subtitle) {
-    return "Поток VOB " + hex(0x20 + subtitle.vobStream) +
-           ", не объявлен: " + subtitleFindingText(subtitle);
+    return "Поток VOB " + idText(subtitle) + ", не объявлен: " + subtitleFindingText(subtitle);
 }
 
 }  // namespace media

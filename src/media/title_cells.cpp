@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ifo/dvdread_open.h"
 #include "ifo/error.h"
 #include "ifo/layout.h"
 #include "ifo/subpicture_fields.h"
@@ -17,8 +18,6 @@ namespace media {
 namespace {
 
 constexpr int kBlocksPerRead = 64;  // 128 KiB: few calls, little memory
-
-void ignoreDvdread(void*, dvd_logger_level_t, const char*, va_list) {}
 
 int bcd(std::uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); }
 
@@ -63,8 +62,7 @@ struct TitleCells::Reader {
 
 TitleCells::TitleCells(const std::string& discPath, int titleSet)
     : reader_(std::make_unique<Reader>()), titleSet_(titleSet) {
-    dvd_logger_cb logger{ignoreDvdread};
-    reader_->dvd = DVDOpen2(nullptr, &logger, discPath.c_str());
+    reader_->dvd = ifo::openDvdread(discPath);
     if (!reader_->dvd) throw ifo::Error("Диск не открывается для чтения", discPath);
     reader_->ifo = ifoOpen(reader_->dvd, titleSet);
     const ifo_handle_t* ifo = reader_->ifo;
@@ -115,20 +113,8 @@ bool TitleCells::wide() const {
     return reader_->ifo->vtsi_mat->vts_video_attr.display_aspect_ratio == ifo::kVideoAspectWide;
 }
 
-StreamCoding TitleCells::audioCoding(int k) const {
-    switch (reader_->ifo->vtsi_mat->vts_audio_attr[k - 1].audio_format) {
-        case 0:
-            return StreamCoding::kAc3;
-        case 2:
-        case 3:
-            return StreamCoding::kMpeg;
-        case 4:
-            return StreamCoding::kLpcm;
-        case 6:
-            return StreamCoding::kDts;
-        default:
-            return StreamCoding::kOther;
-    }
+std::optional<StreamCoding> TitleCells::audioCoding(int k) const {
+    return codingOfMode(reader_->ifo->vtsi_mat->vts_audio_attr[k - 1].audio_format);
 }
 
 FrameSize TitleCells::frameSize() const {

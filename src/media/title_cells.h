@@ -7,10 +7,9 @@
 #include <optional>
 #include <string>
 
-namespace media {
+#include "media/stream_coding.h"
 
-// How an audio stream is coded, as its attributes say.
-enum class StreamCoding { kAc3, kMpeg, kLpcm, kDts, kOther };
+namespace media {
 
 // A picture's size in pixels.
 struct FrameSize {
@@ -46,7 +45,8 @@ class TitleCells {
     std::optional<int> audioVobStream(int k) const;
     // A subtitle's stream is the one a player shows: on 16:9 video the wide one.
     std::optional<int> subtitleVobStream(int k) const;
-    StreamCoding audioCoding(int k) const;
+    // Stream k's coding as its attributes say; none for a coding DVD-Video does not assign.
+    std::optional<StreamCoding> audioCoding(int k) const;
     // The chain's 16 subpicture colours, 0xRRGGBB, from its Y Cr Cb lookup table.
     const std::array<std::uint32_t, 16>& palette() const { return palette_; }
     // The video's frame size from the title set's video attributes.

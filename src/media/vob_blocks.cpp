@@ -2,18 +2,14 @@
 
 #include <dvdread/dvd_reader.h>
 
-#include <cstdarg>
 #include <cstdio>
 
+#include "ifo/dvdread_open.h"
 #include "ifo/error.h"
 
 namespace media {
 
 namespace {
-
-// libdvdread's notes (no CSS library, and the like) are of no use to the user here; its
-// failures come back as null handles and negative counts.
-void quiet(void*, dvd_logger_level_t, const char*, va_list) {}
 
 std::string vobName(int titleSet) {
     char name[16];
@@ -34,8 +30,7 @@ struct TitleVobs::Handles {
 
 TitleVobs::TitleVobs(const std::string& disc, int titleSet)
     : handles_(std::make_unique<Handles>()), name_(vobName(titleSet)) {
-    static const dvd_logger_cb logger{quiet};
-    handles_->dvd = DVDOpen2(nullptr, &logger, disc.c_str());
+    handles_->dvd = ifo::openDvdread(disc);
     if (!handles_->dvd) {
         throw ifo::Error("Не удалось открыть диск для чтения VOB", disc);
     }

@@ -8,30 +8,15 @@ namespace {
 
 constexpr std::uint8_t kVideoStream = 0xE0;
 
-std::optional<AudioFamily> familyOf(PacketKind kind) {
-    switch (kind) {
-        case PacketKind::kAc3:
-            return AudioFamily::kAc3;
-        case PacketKind::kDts:
-            return AudioFamily::kDts;
-        case PacketKind::kLpcm:
-            return AudioFamily::kLpcm;
-        case PacketKind::kMpegAudio:
-            return AudioFamily::kMpeg;
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<AudioFormat> readFormat(AudioFamily family, const PesPacket& packet) {
-    switch (family) {
-        case AudioFamily::kAc3:
+std::optional<AudioFormat> readFormat(StreamCoding coding, const PesPacket& packet) {
+    switch (coding) {
+        case StreamCoding::kAc3:
             return ac3Format(packet.payload, packet.size);
-        case AudioFamily::kDts:
+        case StreamCoding::kDts:
             return dtsFormat(packet.payload, packet.size);
-        case AudioFamily::kLpcm:
+        case StreamCoding::kLpcm:
             return lpcmFormat(packet.substreamHeader, packet.substreamHeaderSize);
-        case AudioFamily::kMpeg:
+        case StreamCoding::kMpeg:
             return mpegAudioFormat(packet.payload, packet.size);
     }
     return std::nullopt;
@@ -69,13 +54,12 @@ void VobTally::countPacket(const PesPacket& packet) {
         tally.units.add(packet.payload, packet.size, packet.pts.has_value());
         return;
     }
-    const std::optional<AudioFamily> family = familyOf(packet.kind);
-    if (!family) return;
+    if (packet.kind != PacketKind::kAudio) return;
     AudioTally& tally =
-        audio_[static_cast<std::size_t>(*family)][static_cast<std::size_t>(packet.vobStream)];
+        audio_[static_cast<std::size_t>(packet.coding)][static_cast<std::size_t>(packet.vobStream)];
     ++tally.packets;
     tally.bytes += packet.size;
-    if (!tally.format) tally.format = readFormat(*family, packet);
+    if (!tally.format) tally.format = readFormat(packet.coding, packet);
 }
 
 }  // namespace media

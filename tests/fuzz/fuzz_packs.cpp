@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const media::SubpictureCounts counts = tally->subpicture(n).units.finish();
         if (counts.forced > counts.pictures) std::abort();
     }
-    for (int f = 0; f < media::kAudioFamilies; ++f) {
+    for (int f = 0; f < media::kStreamCodings; ++f) {
         for (int n = 0; n < media::kVobAudioStreams; ++n) {
-            packets += tally->audio(static_cast<media::AudioFamily>(f), n).packets;
+            packets += tally->audio(static_cast<media::StreamCoding>(f), n).packets;
         }
     }
     // A packet takes at least its 6-byte header.

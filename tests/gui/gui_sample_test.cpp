@@ -139,7 +139,7 @@ TEST_F(Samples, AMinutePastTheEndGivesALogLine) {
 // Where the system has no sound output, as here under the offscreen platform, the buttons
 // say why they do nothing.
 TEST(SamplesWithoutOutput, PlayButtonsDisabledWithTheReason) {
-    media::Decoding* decoding = gui::decoding();
+    decoding::Decoding* decoding = gui::decoding();
     ASSERT_NE(decoding, nullptr);
     if (decoding->haveSoundOutput()) GTEST_SKIP() << "this machine has a sound output";
     gui::TForm1 form;

@@ -87,9 +87,9 @@ TEST(PackParsing, ADamagedPackCountsNoneOfItsPackets) {
     tally.addPack(damaged.data());
     tally.addPack(pack({ac3Packet(0x82)}).data());
     EXPECT_EQ(tally.damagedPacks(), 1u);
-    EXPECT_EQ(tally.audio(media::AudioFamily::kAc3, 0).packets, 0u);
-    EXPECT_EQ(tally.audio(media::AudioFamily::kAc3, 2).packets, 1u);
-    const auto format = tally.audio(media::AudioFamily::kAc3, 2).format;
+    EXPECT_EQ(tally.audio(media::StreamCoding::kAc3, 0).packets, 0u);
+    EXPECT_EQ(tally.audio(media::StreamCoding::kAc3, 2).packets, 1u);
+    const auto format = tally.audio(media::StreamCoding::kAc3, 2).format;
     ASSERT_TRUE(format);
     EXPECT_EQ(*format, (media::AudioFormat{media::AudioCoding::kAc3, 6, 48000, true}));
 
@@ -183,7 +183,7 @@ TEST(FindingText, CountsTakeTheirPlurals) {
         EXPECT_EQ(media::subtitleFindingText(subtitle), c.text);
     }
     media::ProbedAudio audio;
-    audio.family = media::AudioFamily::kAc3;
+    audio.family = media::StreamCoding::kAc3;
     for (const auto& [packets, text] : {std::pair<std::uint64_t, std::string>{1, "1 пакет"},
                                         {3, "3 пакета"},
                                         {14, "14 пакетов"},

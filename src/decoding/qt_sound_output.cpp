@@ -1,4 +1,4 @@
-#include "qt_sound_output.h"
+#include "decoding/qt_sound_output.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -11,7 +11,7 @@
 
 #include "media/audio_decoder.h"
 
-namespace gui {
+namespace decoding {
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr int kFeedMilliseconds = 20;
 
 // The playback thread writes into a buffer; a timer on the GUI thread hands it to the sink
 // in push mode, as much as the sink takes.
-class QtSoundOutput : public media::SoundOutput {
+class QtSoundOutput : public SoundOutput {
   public:
     bool write(const std::int16_t* samples, std::size_t frames) override {
         const auto* bytes = reinterpret_cast<const char*>(samples);
@@ -85,6 +85,6 @@ class QtSoundOutput : public media::SoundOutput {
 
 bool haveQtSoundOutput() { return !QMediaDevices::defaultAudioOutput().isNull(); }
 
-std::unique_ptr<media::SoundOutput> qtSoundOutput() { return std::make_unique<QtSoundOutput>(); }
+std::unique_ptr<SoundOutput> qtSoundOutput() { return std::make_unique<QtSoundOutput>(); }
 
-}  // namespace gui
+}  // namespace decoding

@@ -1,11 +1,11 @@
 // The decoding module (libtrovik-decoding.so) that the desktop program loads on first use.
 #include <exception>
 
-#include "media/decoding.h"
+#include "decoding/decoding.h"
+#include "decoding/qt_sound_output.h"
 #include "media/subpicture_decoder.h"
-#include "qt_sound_output.h"
 
-namespace media {
+namespace decoding {
 
 namespace {
 
@@ -17,29 +17,31 @@ class RunningPlayback : public PlaybackHandle {
     void stop() override { playback_.stop(); }
 
   private:
-    Playback playback_;
+    media::Playback playback_;
 };
 
 class ModuleDecoding : public Decoding {
   public:
-    std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet, ListedStream stream,
-                                         double startSeconds, PcmSink& sink, LogLine log,
+    std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet,
+                                         media::ListedStream stream, double startSeconds,
+                                         media::PcmSink& sink, media::LogLine log,
                                          std::function<void()> ended) override {
         return std::make_unique<RunningPlayback>(disc, titleSet, stream, startSeconds, sink,
                                                  std::move(log), std::move(ended));
     }
 
-    bool haveSoundOutput() override { return gui::haveQtSoundOutput(); }
-    std::unique_ptr<SoundOutput> soundOutput() override { return gui::qtSoundOutput(); }
+    bool haveSoundOutput() override { return haveQtSoundOutput(); }
+    std::unique_ptr<SoundOutput> soundOutput() override { return qtSoundOutput(); }
 
     std::optional<FramedSubtitle> subtitleOverFrame(const std::string& disc, int titleSet,
-                                                    ListedStream stream, double startSeconds,
-                                                    const LogLine& log) override {
+                                                    media::ListedStream stream, double startSeconds,
+                                                    const media::LogLine& log) override {
         try {
-            const TitleCells title(disc, titleSet);
-            const SubtitleScene scene = firstSubpicture(title, stream, startSeconds, true, log);
-            const FrameSize size = sceneFrame(title, scene, stream);
-            RgbaPicture ground;
+            const media::TitleCells title(disc, titleSet);
+            const media::SubtitleScene scene =
+                media::firstSubpicture(title, stream, startSeconds, true, log);
+            const media::FrameSize size = media::sceneFrame(title, scene, stream);
+            media::RgbaPicture ground;
             if (scene.frame) {
                 ground = *scene.frame;
             } else {
@@ -47,8 +49,9 @@ class ModuleDecoding : public Decoding {
                           std::vector<std::uint8_t>(std::size_t(size.width) * size.height * 4)};
                 for (std::size_t i = 3; i < ground.pixels.size(); i += 4) ground.pixels[i] = 255;
             }
-            return FramedSubtitle{compose(scene.subpicture, ground.width, ground.height, &ground),
-                                  title.wide() ? 16.0 / 9.0 : 4.0 / 3.0};
+            return FramedSubtitle{
+                media::compose(scene.subpicture, ground.width, ground.height, &ground),
+                title.wide() ? 16.0 / 9.0 : 4.0 / 3.0};
         } catch (const std::exception& e) {
             log(e.what());
             return std::nullopt;
@@ -58,9 +61,9 @@ class ModuleDecoding : public Decoding {
 
 }  // namespace
 
-}  // namespace media
+}  // namespace decoding
 
-extern "C" __attribute__((visibility("default"))) media::Decoding* trovikDecoding() {
-    static media::ModuleDecoding decoding;
+extern "C" __attribute__((visibility("default"))) decoding::Decoding* trovikDecoding() {
+    static decoding::ModuleDecoding decoding;
     return &decoding;
 }

@@ -9,12 +9,12 @@
 #include "media/playback.h"
 #include "media/title_cells.h"
 
-namespace media {
+namespace decoding {
 
 // A subtitle drawn over its frame, in the frame's pixels, and the frame's display aspect
 // (width over height: 16:9 or 4:3), by which a view shows it undistorted.
 struct FramedSubtitle {
-    RgbaPicture picture;
+    media::RgbaPicture picture;
     double displayAspect = 4.0 / 3.0;
 };
 
@@ -27,7 +27,7 @@ class PlaybackHandle {
 
 // Where played sound goes in the desktop program: a sink that the playback thread writes into,
 // opened and closed on the GUI thread around each playback.
-class SoundOutput : public PcmSink {
+class SoundOutput : public media::PcmSink {
   public:
     virtual void open() = 0;
     virtual void close() = 0;
@@ -42,8 +42,8 @@ class Decoding {
     virtual ~Decoding() = default;
     // As Playback does.
     virtual std::unique_ptr<PlaybackHandle> play(const std::string& disc, int titleSet,
-                                                 ListedStream stream, double startSeconds,
-                                                 PcmSink& sink, LogLine log,
+                                                 media::ListedStream stream, double startSeconds,
+                                                 media::PcmSink& sink, media::LogLine log,
                                                  std::function<void()> ended) = 0;
     // True when the system has a default sound output.
     virtual bool haveSoundOutput() = 0;
@@ -52,13 +52,13 @@ class Decoding {
     // The first picture of subtitle stream `stream` from `startSeconds`, drawn over its video frame
     // (over black when no frame decodes); none, with `log` told why, when there is none.
     virtual std::optional<FramedSubtitle> subtitleOverFrame(const std::string& disc, int titleSet,
-                                                            ListedStream stream,
+                                                            media::ListedStream stream,
                                                             double startSeconds,
-                                                            const LogLine& log) = 0;
+                                                            const media::LogLine& log) = 0;
 };
 
 // The module's one entry point, found by name.
 constexpr const char* kDecodingEntry = "trovikDecoding";
 using DecodingEntry = Decoding* (*)();
 
-}  // namespace media
+}  // namespace decoding
