@@ -18,7 +18,12 @@ constexpr std::uint64_t kSector = 2048;
 
 class InformationFile {
   public:
-    explicit InformationFile(std::size_t sectors) : bytes(sectors * kSector, 0) {}
+    // Its identifier first, as in every information file: a table whose sector is 0 must not
+    // be read from there.
+    explicit InformationFile(std::size_t sectors) : bytes(sectors * kSector, 0) {
+        const std::string identifier = "DVDVIDEO-VTS";
+        std::copy(identifier.begin(), identifier.end(), bytes.begin());
+    }
     void u8(std::uint64_t at, std::uint8_t value) { bytes.at(at) = value; }
     void u16(std::uint64_t at, std::uint16_t value) {
         u8(at, static_cast<std::uint8_t>(value >> 8));
@@ -90,8 +95,12 @@ TEST(Tables, MenuChainsOfAllLanguageUnitsEachOnce) {
     EXPECT_TRUE(ifo::menuProgramChains(vts.checked(), 0xD0).empty());
     EXPECT_TRUE(ifo::menuEntryChains(vts.checked(), 0xD0, 3).empty());
 
-    // A unit that points past the file.
+    // A chain whose header would run past the file's end.
     vts.u32(0xD0, 1);
+    vts.chainTable(table + 0x300, {{0x83, 0x200}, {0x82, 4 * kSector - table - 0x300 - 0x10}});
+    EXPECT_THROW(ifo::menuProgramChains(vts.checked(), 0xD0), ifo::Error);
+    EXPECT_THROW(ifo::menuEntryChains(vts.checked(), 0xD0, 2), ifo::Error);
+    // A unit that points past the file.
     vts.u32(table + 20, 4 * kSector);
     EXPECT_THROW(ifo::menuProgramChains(vts.checked(), 0xD0), ifo::Error);
     EXPECT_THROW(ifo::menuEntryChains(vts.checked(), 0xD0, 2), ifo::Error);
@@ -100,8 +109,9 @@ TEST(Tables, MenuChainsOfAllLanguageUnitsEachOnce) {
 TEST(Tables, ChainCommandsArePreThenPostThenCell) {
     InformationFile vts(1);
     const std::uint64_t chain = 0x100;
-    vts.u16(chain + 0xE4, 0x200);  // the command table, from the chain's start
-    const std::uint64_t table = chain + 0x200;
+    vts.u16(chain + 2, 0x0101);    // one program, one cell
+    vts.u16(chain + 0xE4, 0x204);  // the command table, from the chain's start
+    const std::uint64_t table = chain + 0x204;
     vts.u16(table, 2);      // pre-commands
     vts.u16(table + 2, 1);  // post-commands
     vts.u16(table + 4, 1);  // cell commands
@@ -115,8 +125,8 @@ TEST(Tables, ChainCommandsArePreThenPostThenCell) {
     for (const ChainCommand& c : commands) found.emplace_back(c.kind, c.index, c.position);
     EXPECT_EQ(found, expected);
 
-    // Commands running past the file's end.
-    vts.u16(table + 4, 200);
+    // The last command starting 4 bytes before the file's end.
+    vts.u16(table + 4, (kSector - 4 - (table + 8)) / 8 + 1 - 3);
     EXPECT_THROW(ifo::chainCommands(vts.checked(), chain), ifo::Error);
     // No command table.
     vts.u16(chain + 0xE4, 0);
