@@ -60,27 +60,62 @@ std::vector<CommandBytes> ourCommands(const ifo::Bytes& sector) {
     return commands;
 }
 
-// Every navigation pack of every VOB under `root` read both ways; the buttons seen.
-std::size_t compareUnder(const fs::path& root) {
-    std::size_t buttons = 0;
+// Calls `each(where, sector)` for every sector of every VOB under `root`.
+template <typename Each>
+void forEachSector(const fs::path& root, Each each) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string name = entry.path().filename().string();
         std::transform(name.begin(), name.end(), name.begin(), ::toupper);
         if (!entry.is_regular_file() || !name.ends_with(".VOB")) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         ifo::Bytes sector(kSector);
-        for (std::size_t n = 0; in.read(reinterpret_cast<char*>(sector.data()), kSector); ++n) {
-            SCOPED_TRACE(entry.path().string() + ", sector " + std::to_string(n));
-            if (!navigationPack(sector)) {
-                EXPECT_THROW(ifo::buttonCommands(ifo::CheckedBytes(sector, "VOB")), ifo::Error);
-                continue;
-            }
-            const std::vector<CommandBytes> expected = libdvdreadCommands(sector);
-            EXPECT_EQ(ourCommands(sector), expected);
-            buttons += expected.size();
-        }
+        for (std::size_t n = 0; in.read(reinterpret_cast<char*>(sector.data()), kSector); ++n)
+            each(entry.path().string() + ", sector " + std::to_string(n), sector);
     }
+}
+
+// Every navigation pack of every VOB under `root` read both ways; the buttons seen.
+std::size_t compareUnder(const fs::path& root) {
+    std::size_t buttons = 0;
+    forEachSector(root, [&](const std::string& where, const ifo::Bytes& sector) {
+        SCOPED_TRACE(where);
+        if (!navigationPack(sector)) {
+            EXPECT_THROW(ifo::buttonCommands(ifo::CheckedBytes(sector, "VOB")), ifo::Error);
+            return;
+        }
+        const std::vector<CommandBytes> expected = libdvdreadCommands(sector);
+        EXPECT_EQ(ourCommands(sector), expected);
+        buttons += expected.size();
+    });
     return buttons;
+}
+
+// The first navigation pack with buttons under `root`.
+ifo::Bytes packWithButtons(const fs::path& root) {
+    ifo::Bytes found;
+    forEachSector(root, [&](const std::string&, const ifo::Bytes& sector) {
+        if (found.empty() && navigationPack(sector) && !libdvdreadCommands(sector).empty())
+            found = sector;
+    });
+    return found;
+}
+
+TEST(NavPack, GroupsShareTheEntriesAndCountsPastAGroupStopAtIt) {
+    ifo::Bytes pack = packWithButtons(fs::path(TROVIK_REAL_DISCS) / "order-menu");
+    ASSERT_FALSE(pack.empty());
+    // The button groups (bits 5 … 4 of PCI byte 0x6E) and the button count (byte 0x71).
+    const auto declare = [&](int groups, int buttons) {
+        pack[kPci + 0x6E] = static_cast<std::uint8_t>((pack[kPci + 0x6E] & ~0x30) | groups << 4);
+        pack[kPci + 0x71] = static_cast<std::uint8_t>(buttons);
+    };
+    const std::pair<int, int> declared[] = {{2, 30}, {3, 12}, {0, 20}, {1, 2}};
+    const std::size_t commands[] = {36, 36, 20, 2};
+    for (std::size_t i = 0; i < std::size(declared); ++i) {
+        SCOPED_TRACE(i);
+        declare(declared[i].first, declared[i].second);
+        EXPECT_EQ(ourCommands(pack), libdvdreadCommands(pack));
+        EXPECT_EQ(ourCommands(pack).size(), commands[i]);
+    }
 }
 
 TEST(NavPack, ButtonCommandsOfRealMenusAreLibdvdreadsOwn) {
