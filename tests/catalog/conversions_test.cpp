@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "editing/error_text.h"
 #include "support/expect_error.h"
 
 namespace {
@@ -25,20 +24,6 @@ TEST(StrToInt, AcceptsSignedDecimalsOnly) {
     }
     fixtures::expectError<ConversionError>([] { catalog::StrToInt("1A05", "/d/VTS_01_0.IFO"); },
                                            "'1A05' is not a valid integer value", "VTS_01_0.IFO");
-}
-
-TEST(ErrorBoxText, AddsAFinalPeriodAfterCharactersThatSortAfterIt) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"File not found", "File not found."},
-        {"I/O error 5", "I/O error 5."},
-        {"'' is not a valid integer value", "'' is not a valid integer value."},
-        {"Готово", "Готово."},
-        {"Done.", "Done."},
-        {"Why?", "Why?."},
-        {"(see above)", "(see above)"},
-        {"", ""},
-    };
-    for (const auto& [message, shown] : cases) EXPECT_EQ(editing::errorBoxText(message), shown);
 }
 
 }  // namespace

@@ -75,14 +75,45 @@ TEST_F(MainWindow, ShowsTheDesignedWindow) {
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_FALSE(form.windowFlags() &
                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(form.BitBtn1->geometry(), QRect(13, 26, 352, 25));
-    EXPECT_EQ(form.ComboBox8->geometry(), QRect(175, 27 + 210, 170, 21));
-    EXPECT_EQ(form.Edit1->geometry(), QRect(324, 272, 19, 21));
-    EXPECT_EQ(form.Memo1->parentWidget(), form.GroupBox2);
+    // The designed layout: each control's parent, place and size.
+    struct Placed {
+        const char* what;
+        const QWidget* control;
+        const QWidget* parent;
+        QRect geometry;
+    };
+    std::vector<Placed> layout = {
+        {"GroupBox1", form.GroupBox1, &form, {4, 4, 739, 423}},
+        {"Label2", form.Label2, form.GroupBox1, {10, 94, 5, 13}},
+        {"GroupBox2", form.GroupBox2, form.GroupBox1, {378, 12, 353, 347}},
+        {"Label1", form.Label1, form.GroupBox2, {74, 138, 213, 37}},
+        {"Memo1", form.Memo1, form.GroupBox2, {6, 16, 339, 319}},
+        {"CheckBox1", form.CheckBox1, form.GroupBox1, {377, 364, 349, 17}},
+        {"BitBtn1", form.BitBtn1, form.GroupBox1, {13, 26, 352, 25}},
+        {"GroupBox3", form.GroupBox3, form.GroupBox1, {14, 70, 355, 347}},
+        {"Label11", form.Label11, form.GroupBox3, {10, 274, 315, 13}},
+        {"Edit1", form.Edit1, form.GroupBox3, {324, 272, 19, 21}},
+        {"BitBtn2", form.BitBtn2, form.GroupBox3, {8, 304, 335, 25}},
+        {"BitBtn3", form.BitBtn3, form.GroupBox1, {377, 390, 125, 25}},
+        {"BitBtn4", form.BitBtn4, form.GroupBox1, {616, 390, 115, 25}},
+    };
+    const QLabel* labels[] = {form.Label3, form.Label4, form.Label5, form.Label6,
+                              form.Label7, form.Label8, form.Label9, form.Label10};
+    for (int k = 0; k < 8; ++k) {
+        layout.push_back(
+            {"Label3 … Label10", labels[k], form.GroupBox3, {10, 30 + 30 * k, 160, 13}});
+        layout.push_back({"ComboBox1 … ComboBox8",
+                          form.comboBoxes()[static_cast<std::size_t>(k)],
+                          form.GroupBox3,
+                          {175, 27 + 30 * k, 170, 21}});
+    }
+    for (const Placed& placed : layout) {
+        SCOPED_TRACE(placed.what);
+        EXPECT_EQ(placed.control->parentWidget(), placed.parent);
+        EXPECT_EQ(placed.control->geometry(), placed.geometry);
+    }
     EXPECT_TRUE(form.BitBtn1->font().bold());
-    // "Здесь был лог" in its designed place, in the largest font up to the designed one that
-    // fits it.
-    EXPECT_EQ(form.Label1->geometry(), QRect(74, 138, 213, 37));
+    // "Здесь был лог" in the largest font up to the designed one that fits its place.
     EXPECT_LE(form.Label1->font().pixelSize(), 32);
     EXPECT_GE(form.Label1->font().pixelSize(), 24);
     EXPECT_LE(QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text()),
@@ -96,9 +127,11 @@ TEST_F(MainWindow, ShowsTheDesignedWindow) {
     EXPECT_EQ(form.Memo1->toPlainText(), QString());
     EXPECT_TRUE(form.Memo1->isReadOnly());
     EXPECT_FALSE(form.Edit1->toolTip().isEmpty());
-    EXPECT_EQ(form.Timer1->interval(), 100);
-    EXPECT_EQ(form.Timer2->interval(), 1000);
-    EXPECT_TRUE(form.Timer1->isActive() && form.Timer2->isActive());
+    const std::pair<const QTimer*, int> timers[] = {{form.Timer1, 100}, {form.Timer2, 1000}};
+    for (const auto& [timer, interval] : timers) {
+        EXPECT_EQ(timer->interval(), interval);
+        EXPECT_TRUE(timer->isActive());
+    }
 
     // Tab order as designed: the log, the check box, the folder button, the lists, the count,
     // the write; our own controls where they read: the title sets and the streams after the
