@@ -2,16 +2,14 @@
 # The rooms of SOURCE_DIR (src/) include downwards only, and no headers include each other in a
 # cycle. The order follows what links what: ifo is under everything; the transaction room and
 # the catalogue use it alone; editing and plan (one level, they call each other) use those;
-# media reads packs with ifo and feeds the programs; trovik-cli and the desktop program sit on
-# top. A quoted include is found beside the file first, then under src/, then in a room that
+# media reads packs with ifo and feeds the programs; the decoding module plays what media
+# decodes; trovik-cli and the desktop program sit on top. A quoted include is found beside the file first, then under src/, then in a room that
 # adds its own folder to the include path (the desktop program's).
 set -uo pipefail
 src=$1
 
-declare -A rank=([ifo]=0 [txn]=1 [catalog]=2 [editing]=3 [plan]=3 [media]=4 [cli]=5 [gui]=5)
-# The decoding module still plays through the desktop program's sound output; it is moving
-# to a room of its own, and this line goes with it.
-allowed="media/decoding_module.cpp -> gui/qt_sound_output.h"
+declare -A rank=([ifo]=0 [txn]=1 [catalog]=2 [editing]=3 [plan]=3 [media]=4 [decoding]=5 [cli]=6
+    [gui]=6)
 
 cd "$src" || exit 1
 faults=0
@@ -36,7 +34,7 @@ while IFS= read -r file; do
         target=$(resolve "$file" "$name")
         [[ -n $target ]] || continue  # generated at build time
         to=${target%%/*}
-        if ((rank[$to] > rank[$room])) && [[ "$file -> $target" != "$allowed" ]]; then
+        if ((rank[$to] > rank[$room])); then
             echo "$file includes $target: $room is under $to"
             faults=1
         fi
