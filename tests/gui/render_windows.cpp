@@ -69,9 +69,9 @@ bool saveFolderDialog(const QString& path, const QString& file) {
     return save(dialog, file);
 }
 
-// The streams window after a probe of set 1 of the disc tests/media/make_probe_discs.sh makes.
-bool saveProbedStreams(const QString& file) {
-    gui::TForm1 form;
+// The disc tests/media/make_probe_discs.sh makes, scanned, and "Проверить VOB" done on set 1
+// in its streams window.
+void probeInStreamsWindow(gui::TForm1& form) {
     form.show();
     const std::string disc = std::string(TROVIK_PROBE_DISCS) + "/probe";
     form.editor().scan([&] { return std::optional<std::string>(disc); });
@@ -81,6 +81,12 @@ bool saveProbedStreams(const QString& file) {
     probe.ProbeButton->click();
     while (probe.running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
+}
+
+// The streams window after a probe.
+bool saveProbedStreams(const QString& file) {
+    gui::TForm1 form;
+    probeInStreamsWindow(form);
     return save(*form.StreamsWindow, file);
 }
 
@@ -143,16 +149,8 @@ bool saveWriteBesideMain(const QString& file) {
 // "Проверить VOB" on the probe disc, the count lowered to 1, and the write's question.
 bool saveLostStreamQuestion(const QString& file) {
     gui::TForm1 form;
-    form.show();
-    const std::string disc = std::string(TROVIK_PROBE_DISCS) + "/probe";
-    form.editor().scan([&] { return std::optional<std::string>(disc); });
-    form.Timer1Timer();
-    form.StreamsButtonClick();
+    probeInStreamsWindow(form);
     gui::TStreamsWindow& window = *form.StreamsWindow;
-    gui::ProbePanel& probe = *window.Probe;
-    probe.ProbeButton->click();
-    while (probe.running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    QCoreApplication::processEvents();
     form.editor().state().setCountText("1");
     bool saved = false;
     QTimer answer;

@@ -4,6 +4,10 @@
 // checks against what the scan read, the journal and the undo record, with the editor's own
 // scan as the next scan.
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "txn/power_cut_disc.h"
 
 namespace power_cut {
@@ -13,5 +17,10 @@ enum class Run { kWrite, kUndo };
 // A sweep of the editor's write (stream 1 German, stream 2 dropped) or of its undo, on the
 // disc that `layout` places on `disk`; the undo's starts from that write done.
 Sweep editorSweep(PowerCutStorage& disk, const Layout& layout, Run run);
+
+// "Write" or "Undo", the name of a test of each.
+inline std::string runName(const ::testing::TestParamInfo<Run>& info) {
+    return info.param == Run::kWrite ? "Write" : "Undo";
+}
 
 }  // namespace power_cut

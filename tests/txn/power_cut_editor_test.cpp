@@ -19,10 +19,7 @@ class PowerCutEditor : public ::testing::TestWithParam<Run> {
     PowerCutStorage disk;
 };
 
-INSTANTIATE_TEST_SUITE_P(Runs, PowerCutEditor, ::testing::Values(Run::kWrite, Run::kUndo),
-                         [](const auto& info) {
-                             return info.param == Run::kWrite ? "Write" : "Undo";
-                         });
+INSTANTIATE_TEST_SUITE_P(Runs, PowerCutEditor, ::testing::Values(Run::kWrite, Run::kUndo), runName);
 
 TEST_P(PowerCutEditor, CutAtAnyCallIsWholeAfterTheNextScan) { sweepCuts(disk, sweep()); }
 

@@ -27,9 +27,7 @@ class PowerCutImageEditor : public ::testing::TestWithParam<Run> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, PowerCutImageEditor, ::testing::Values(Run::kWrite, Run::kUndo),
-                         [](const auto& info) {
-                             return info.param == Run::kWrite ? "Write" : "Undo";
-                         });
+                         runName);
 
 TEST_P(PowerCutImageEditor, CutAtAnyCallIsWholeAfterTheNextScan) { sweepCuts(disk, sweep()); }
 
