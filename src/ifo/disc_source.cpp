@@ -117,16 +117,6 @@ std::optional<FileIdentity> DiscSource::identity(const std::string& name) const 
     return identityFromStat(info, entry.offset);
 }
 
-std::optional<std::string> DiscSource::subfolder(const std::string& name) const {
-    for (const Entry* entry : spellings(name)) {
-        struct stat info;
-        if (::stat(entry->container.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            return entry->container;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string DiscSource::displayPath(const std::string& name) const {
     return joinPath(path_, image_ ? imageMemberPath(name) : name);
 }

@@ -39,8 +39,6 @@ class DiscSource {
     // The identity of the file behind `name`, following links; none when there is no such
     // entry or it cannot be examined.
     std::optional<FileIdentity> identity(const std::string& name) const;
-    // True when `name` is a folder of this disc's listing, in any letter case.
-    std::optional<std::string> subfolder(const std::string& name) const;
     // Every entry whose name matches `name` without regard to case.
     std::vector<const Entry*> spellings(const std::string& name) const;
     const std::vector<Entry>& entries() const { return entries_; }
