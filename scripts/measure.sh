@@ -56,6 +56,8 @@ printf 'trovik-cli scan: %.2f ms per run; lsdvd -a: %.2f ms per run; ratio %.2f\
     "$(per_run trovik)" "$(per_run lsdvd)" "$(ratio trovik)"
 printf 'C++ hello-world against lsdvd -a: shared runtime %.2f, static %.2f; empty static C program %.2f\n' \
     "$(ratio hello_dynamic)" "$(ratio hello_static)" "$(ratio empty_static)"
+printf 'trovik-cli scan against the empty static C program: ratio %.2f (goal: at most 1.6)\n' \
+    "$(echo "${total[trovik]} / ${total[empty_static]}" | bc -l)"
 
 # The language catalogue's cost: the sample disc whose streams name de, fr and es against the
 # same disc naming en only (goal: at most 1.1), the two taking turns in blocks of runs.

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <utility>
 
 #include "ifo/disc_source.h"
@@ -16,14 +15,15 @@ namespace txn {
 namespace {
 
 // What statx says of `name` in `folder` (of `folder` itself for an empty name), with the
-// birth time where the file system keeps one.
-FileInfo infoOf(int folder, const std::string& name, int flags) {
+// birth time where the file system keeps one; 0, or the errno. Not an exception: every scan
+// asks after a journal that is almost never there, and a static binary's first throw sorts
+// the whole program's unwind tables.
+int infoOf(int folder, const std::string& name, int flags, FileInfo& file) {
     struct statx info {};
     if (::statx(folder, name.c_str(), flags | AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
                 STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
-        throw std::system_error(errno, std::generic_category());
+        return errno;
     }
-    FileInfo file;
     file.identity.device = (std::uint64_t{info.stx_dev_major} << 32) | info.stx_dev_minor;
     file.identity.inode = info.stx_ino;
     file.identity.size = info.stx_size;
@@ -36,15 +36,15 @@ FileInfo infoOf(int folder, const std::string& name, int flags) {
     file.size = info.stx_size;
     file.links = info.stx_nlink;
     file.regular = S_ISREG(info.stx_mode);
-    return file;
+    return 0;
 }
 
 FileInfo infoOf(int folder, const std::string& name, int flags, const std::string& shown) {
-    try {
-        return infoOf(folder, name, flags);
-    } catch (const std::system_error& e) {
-        throw ifo::IoError::fromErrno(e.code().value(), shown);
+    FileInfo file;
+    if (const int error = infoOf(folder, name, flags, file)) {
+        throw ifo::IoError::fromErrno(error, shown);
     }
+    return file;
 }
 
 class PosixFile : public StoredFile {
@@ -142,12 +142,11 @@ class PosixFolder : public Folder {
     }
 
     std::optional<FileInfo> stat(const std::string& name) override {
-        try {
-            return infoOf(fd_, entry(name), 0);
-        } catch (const std::system_error& e) {
-            if (e.code().value() == ENOENT) return std::nullopt;
-            throw ifo::IoError::fromErrno(e.code().value(), path(name));
-        }
+        FileInfo file;
+        const int error = infoOf(fd_, entry(name), 0, file);
+        if (error == ENOENT) return std::nullopt;
+        if (error != 0) throw ifo::IoError::fromErrno(error, path(name));
+        return file;
     }
 
     std::vector<std::string> list() override {
