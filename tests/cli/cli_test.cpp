@@ -94,7 +94,7 @@ TEST_F(Cli, EditsAndWritesWithJsonReport) {
     EXPECT_EQ(report["titleSet"], 1);
     EXPECT_EQ(report["titleSets"],
               json::parse(R"([{"number": 1, "time": "1:00:00", "audioStreams": 3, "movie": true,
-                         "present": true}])"));
+                         "present": true, "unreadable": null}])"));
     EXPECT_EQ(report["warnings"], json::array());
     EXPECT_EQ(report["subtitleCount"], "0");
     EXPECT_EQ(report["subtitles"].size(), 32u);
@@ -277,8 +277,10 @@ TEST_F(Cli, PartialCopyInTheJson) {
     ASSERT_EQ(run.status, 0) << run.err;
     const json report = json::parse(run.out);
     EXPECT_EQ(report["titleSets"], json::parse(R"([
-        {"number": 1, "time": "0:00:00", "audioStreams": 0, "movie": false, "present": false},
-        {"number": 2, "time": "1:00:00", "audioStreams": 1, "movie": true, "present": true}])"));
+        {"number": 1, "time": "0:00:00", "audioStreams": 0, "movie": false, "present": false,
+         "unreadable": null},
+        {"number": 2, "time": "1:00:00", "audioStreams": 1, "movie": true, "present": true,
+         "unreadable": null}])"));
     EXPECT_EQ(report["warnings"], json::array({"VTS set 01: файлов нет, пропущен"}));
     EXPECT_EQ(report["written"], true);
     const CliRun chosen = cli(partial.path() + " --title-set 1");
