@@ -11,11 +11,15 @@ bool titleSetWithoutAudio(const EditorState& state) {
     return set && set->declaredAudio == 0;
 }
 
-bool beyondStoredCount(const EditorState& state, int k) {
+StreamList shownList(const EditorState& state, int k) {
+    const StreamList& list = state.list(k);
     const ScannedTitleSet* set = state.disc() ? state.disc()->titleSet(state.titleSet()) : nullptr;
-    if (!set) return false;
+    if (list.enabled || !set) return list;
     const ifo::CheckedBytes vts(set->readBytes(), state.disc()->source.displayPath(set->ifo.name));
-    return k > vts.u16(ifo::kVtsAudioCount);
+    if (k <= vts.u16(ifo::kVtsAudioCount)) return list;
+    StreamList dropped;
+    dropped.from = k;
+    return dropped;
 }
 
 void applyCountRule(EditorState& state, const MessageHook& showMessage) {

@@ -17,9 +17,10 @@ inline const std::string kCountPrompt = "Введите число звуков�
 // True when the chosen title set of the scanned disc declares no audio stream.
 bool titleSetWithoutAudio(const EditorState& state);
 
-// True when list k stands for an audio stream beyond the count that the chosen title set's
-// tables now hold: one that a write dropped, of which a scan would read nothing.
-bool beyondStoredCount(const EditorState& state, int k);
+// Audio list k as the windows show it: a stream beyond the count that the chosen title set's
+// tables now hold (one a write dropped) as a scan of the disc would show it, nothing of it read
+// and no chain playing it; any other list as it is.
+StreamList shownList(const EditorState& state, int k);
 
 void applyCountRule(EditorState& state, const MessageHook& showMessage);
 

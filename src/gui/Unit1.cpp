@@ -231,14 +231,9 @@ void TForm1::mirrorState() {
     for (int k = 1; k <= 8; ++k) {
         QComboBox* combo = combos[k - 1];
         const QSignalBlocker quiet(combo);
-        const editing::StreamList& list = state.list(k);
+        const editing::StreamList list = editing::shownList(state, k);
         combo->setEnabled(list.enabled);
-        // A stream the write dropped shows as one beyond the count does after a scan.
-        if (!list.enabled && editing::beyondStoredCount(state, k)) {
-            showCode(combo, {});
-        } else {
-            showCode(combo, list.code, list.readCode);
-        }
+        showCode(combo, list.code, list.readCode);
     }
     const QString count = fromCore(state.countText());
     if (Edit1->text() != count) {
