@@ -53,9 +53,9 @@ std::vector<std::string> restoreFromBackups(const EditorState& state) {
         if (r.sameSize()) continue;
         throw txn::WriteRefused(
             code::kRestoreSize,
-            ifo::entryName(r.path) + kRestoreSizeDiffers + ifo::entryName(r.backupPath) + " (" +
-                std::to_string(r.file->bytes.size()) + " и " +
-                std::to_string(r.backup->bytes.size()) + " байт)" + kRestoreSizeDiffersEnd,
+            ifo::entryName(r.path) + kRestoreSizeDiffers + ifo::entryName(r.backupPath) +
+                " (байт: " + std::to_string(r.file->bytes.size()) + " и " +
+                std::to_string(r.backup->bytes.size()) + ")" + kRestoreSizeDiffersEnd,
             r.path);
     }
 

@@ -174,8 +174,8 @@ TEST_F(Backups, ARestoreIsRefusedBeforeAnyByteWhenItCannotCopyTheBackupAsScanned
              fixtures::writeFile(file("VTS_01_0.IFO"), cut);
          },
          [] {}, "restore-size",
-         "VTS_01_0.IFO" + editing::kRestoreSizeDiffers + "VTS_01_0.BUP (1000 и " +
-             std::to_string(fs::file_size(file("VTS_01_0.BUP"))) + " байт)" +
+         "VTS_01_0.IFO" + editing::kRestoreSizeDiffers + "VTS_01_0.BUP (байт: 1000 и " +
+             std::to_string(fs::file_size(file("VTS_01_0.BUP"))) + ")" +
              editing::kRestoreSizeDiffersEnd,
          "VTS_01_0.IFO"},
         {"the backup changed after the scan", zero,
