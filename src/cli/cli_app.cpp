@@ -29,7 +29,7 @@ constexpr const char* kUsage =
     "Usage: trovik-cli [--json] FOLDER [--title-set N] [--count TEXT] [--audio-order LIST]\n"
     "       [--default-audio K] [--sub-order LIST] [--default-sub K] [--lang K=CODE|none]...\n"
     "       [--audio-purpose K=PURPOSE]... [--sub-count N] [--sub K=CODE|none]...\n"
-    "       [--sub-purpose K=PURPOSE]... [--probe] [--write | --undo]\n"
+    "       [--sub-purpose K=PURPOSE]... [--probe] [--restore-from-backup] [--write | --undo]\n"
     "       [--audio-sample K=FILE.wav]... [--subtitle-sample K=FILE.png]... [--sample-start S]\n"
     "       trovik-cli --library ROOT [RULES] [--apply] ... (see trovik-cli --library . --help)";
 
@@ -104,6 +104,7 @@ struct Options {
     StreamOrderOptions order;
     bool write = false;
     bool undo = false;
+    bool restore = false;
     bool json = false;
     bool probe = false;
     std::vector<SampleRequest> samples;
@@ -190,6 +191,10 @@ Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& 
     Outcome outcome;
     try {
         editor.scan([&] { return std::optional<std::string>(options.folder); });
+        if (options.restore) {
+            editor.restoreFromBackups();
+            outcome.restored = true;
+        }
         applyEdits(editor, options);
         // A scan that found no title set to edit is reported as it is, not as a usage error.
         if (editor.state().scanComplete()) checkStreamsAvailable(editor.state(), options);
@@ -296,6 +301,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     app.add_flag("--undo", options.undo,
                  "undo the last write on this disc (the files as they were before it)")
         ->excludes(write);
+    app.add_flag("--restore-from-backup", options.restore,
+                 "copy the backup (.bup) of each damaged information file over it, when the "
+                 "backup is sound, before any edit; a write of its own, undone by --undo")
+        ->excludes("--undo");
     app.add_flag("--probe", options.probe,
                  "read the title set's VOBs (nothing is written) and report the streams they "
                  "hold: packets, coding, channels, sample rate, pictures, and the counts found");

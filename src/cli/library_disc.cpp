@@ -170,7 +170,7 @@ std::vector<DiscLine> runDisc(const FoundDisc& found, const DiscRun& run) {
         std::vector<int> titleSets;
         if (run.rules.allTitleSets) {
             for (const editing::ScannedTitleSet& set : disc.titleSets) {
-                if (set.present) titleSets.push_back(set.number);
+                if (disc.titleSet(set.number)) titleSets.push_back(set.number);
             }
         } else if (editor.state().scanComplete()) {
             titleSets.push_back(editor.state().titleSet());

@@ -54,11 +54,13 @@ json titleSets(const editing::EditorState& state) {
     json sets = json::array();
     if (!state.disc()) return sets;
     for (const editing::ScannedTitleSet& set : state.disc()->titleSets) {
-        sets.push_back({{"number", set.number},
-                        {"time", set.longest.text()},
-                        {"audioStreams", set.declaredAudio},
-                        {"movie", set.number == state.disc()->movie},
-                        {"present", set.present}});
+        sets.push_back(
+            {{"number", set.number},
+             {"time", set.longest.text()},
+             {"audioStreams", set.declaredAudio},
+             {"movie", set.number == state.disc()->movie},
+             {"present", set.present},
+             {"unreadable", set.unreadable.empty() ? json(nullptr) : json(set.unreadable)}});
     }
     return sets;
 }
@@ -137,6 +139,7 @@ void printJson(std::ostream& out, const editing::EditorState& state, const Outco
         {"startsWith", startJson(outcome.starts.now)},
         {"plannedStartsWith", startJson(outcome.starts.planned)},
         {"written", outcome.written},
+        {"restored", outcome.restored},
         {"changed", outcome.changed},
         {"undone", outcome.undone},
         {"recovered", outcome.recovered},

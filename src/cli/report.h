@@ -14,6 +14,7 @@ struct Outcome {
     bool written = false;
     bool changed = false;  // the write changed bytes; false when nothing needed writing
     bool undone = false;
+    bool restored = false;  // damaged information files were restored from their backups
     // The undo found an interrupted write: rolling it back was the undo.
     bool recovered = false;
     std::optional<std::string> error;

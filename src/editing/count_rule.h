@@ -17,6 +17,11 @@ inline const std::string kCountPrompt = "Введите число звуков�
 // True when the chosen title set of the scanned disc declares no audio stream.
 bool titleSetWithoutAudio(const EditorState& state);
 
+// Audio list k as the windows show it: a stream beyond the count that the chosen title set's
+// tables now hold (one a write dropped) as a scan of the disc would show it, nothing of it read
+// and no chain playing it; any other list as it is.
+StreamList shownList(const EditorState& state, int k);
+
 void applyCountRule(EditorState& state, const MessageHook& showMessage);
 
 }  // namespace editing

@@ -13,7 +13,7 @@ std::string PlayTime::text() const {
 
 const ScannedTitleSet* ScannedDisc::titleSet(int number) const {
     for (const ScannedTitleSet& set : titleSets) {
-        if (set.number == number) return set.present ? &set : nullptr;
+        if (set.number == number) return set.present && set.unreadable.empty() ? &set : nullptr;
     }
     return nullptr;
 }

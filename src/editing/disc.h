@@ -44,6 +44,9 @@ struct ScannedTitleSet {
     ScannedBackup backup;
     // Why the information file cannot be read; the title set was then read from its backup.
     std::string damage;
+    // Why neither the information file nor a sound backup can be read: the title set is then
+    // skipped like an absent one, and nothing of it but its number is used.
+    std::string unreadable;
     const ifo::Bytes& readBytes() const { return damage.empty() ? ifo.bytes : backup.file->bytes; }
     PlayTime longest;               // its longest title
     std::uint32_t longestRank = 0;  // hhmmss as a decimal number, for comparing
@@ -62,7 +65,7 @@ struct ScannedDisc {
     std::vector<ScannedTitleSet> titleSets;  // 1 … T, in order, the absent ones too
     int movie = 0;                           // the title set with the longest time; 0 if none
 
-    // The present title set `number`; null for one that is absent or not declared.
+    // The present title set `number`; null for one that is absent, unreadable or not declared.
     const ScannedTitleSet* titleSet(int number) const;
 };
 

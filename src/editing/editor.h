@@ -9,6 +9,9 @@ namespace editing {
 // Followed by the cause.
 inline const std::string kRescanFailed =
     "Запись отменена, но повторное сканирование диска не удалось: ";
+// Followed by the cause.
+inline const std::string kRescanAfterRestoreFailed =
+    "Файлы восстановлены, но повторное сканирование диска не удалось: ";
 
 // The editor state with its actions bound the way the main window binds them: the count
 // rule runs on every change of the count field, its message going to `showMessage`.
@@ -29,8 +32,14 @@ class Editor {
     // Undoes the last write on the scanned disc, then scans the disc again. False when that
     // write was found undone already (its record is dropped, nothing else changed).
     bool undo();
+    // Copies the backups of the scanned disc's damaged information files over them (see
+    // restoreFromBackups), then scans the disc again and logs what was restored.
+    void restoreFromBackups();
 
   private:
+    // Scans the scanned disc again after a write; a failure is a warning that starts `failed`.
+    void rescan(const std::string& failed);
+
     EditorState state_;
     MessageHook showMessage_;
 };

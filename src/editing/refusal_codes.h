@@ -19,5 +19,7 @@ inline const ifo::ErrorCode kUndoChanged{"undo-changed"};
 inline const ifo::ErrorCode kReorder{"reorder"};
 inline const ifo::ErrorCode kReorderVob{"reorder-vob"};
 inline const ifo::ErrorCode kReorderBackup{"reorder-backup"};
+inline const ifo::ErrorCode kNothingToRestore{"nothing-to-restore"};
+inline const ifo::ErrorCode kRestoreSize{"restore-size"};
 
 }  // namespace editing::code

@@ -71,7 +71,8 @@ void checkVmg(const ifo::CheckedBytes& vmg) {
     vmg.u16(ifo::kVmgTitleSetCount);
 }
 
-// The backup of `name`, read whole and checked as `check` checks the file itself.
+// The backup of `name`, read whole and checked as `check` checks the file itself; its
+// absence is logged once the file is known to be readable (logBackupAbsent).
 template <typename Check>
 ScannedBackup readBackup(EditorState& state, const ifo::DiscSource& source, const std::string& name,
                          Check check) {
@@ -80,10 +81,7 @@ ScannedBackup readBackup(EditorState& state, const ifo::DiscSource& source, cons
     backup.path =
         source.displayPath(source.spellings(backupName).empty() ? ifo::upperCaseName(backupName)
                                                                 : source.find(backupName).name);
-    if (source.spellings(backupName).empty()) {
-        state.appendLog(kBackupAbsent + ifo::upperCaseName(backupName));
-        return backup;
-    }
+    if (source.spellings(backupName).empty()) return backup;
     try {
         backup.file = readWhole(state, source, backupName);
         check(ifo::CheckedBytes(backup.file->bytes, backup.path));
@@ -107,11 +105,13 @@ std::string damageOf(EditorState& state, const ScannedFile& file, const ScannedB
         throw;
     } catch (const ifo::Error& e) {
         if (!backup.file || !backup.fault.empty()) throw;
-        const std::string shown = path.substr(path.find_last_of('/') + 1);
-        state.appendLog(shown + kReadFromBackup +
-                        backup.path.substr(backup.path.find_last_of('/') + 1));
+        state.appendLog(ifo::entryName(path) + kReadFromBackup + ifo::entryName(backup.path));
         return e.what();
     }
+}
+
+void logBackupAbsent(EditorState& state, const ScannedBackup& backup) {
+    if (!backup.file) state.appendLog(kBackupAbsent + ifo::entryName(backup.path));
 }
 
 std::string twoDigits(int number) {
@@ -217,9 +217,25 @@ std::string absentTitleSetLine(int number) {
     return "VTS set " + twoDigits(number) + ": файлов нет, пропущен";
 }
 
+std::string unreadableTitleSetLine(const ScannedTitleSet& set) {
+    const std::string file = ifo::entryName(set.ifo.name);
+    const std::string backup = ifo::entryName(set.backup.path);
+    const std::string what =
+        set.backup.file ? "файл " + file + " и его резервная копия " + backup + " повреждены"
+                        : "файл " + file + " повреждён, резервной копии нет";
+    return "VTS set " + twoDigits(set.number) + ": " + what +
+           ", пропущен. Причина: " + set.unreadable;
+}
+
 void loadTitleSet(EditorState& state, int number) {
     const std::shared_ptr<const ScannedDisc> disc = state.disc();
     const ScannedTitleSet* set = disc ? disc->titleSet(number) : nullptr;
+    if (!set && disc && number >= 1 && number <= static_cast<int>(disc->titleSets.size()) &&
+        !disc->titleSets[static_cast<std::size_t>(number - 1)].unreadable.empty()) {
+        const ScannedTitleSet& skipped = disc->titleSets[static_cast<std::size_t>(number - 1)];
+        throw ifo::Error("VTS сет " + twoDigits(number) + kTitleSetUnreadable + skipped.unreadable,
+                         disc->source.displayPath(skipped.ifo.name));
+    }
     if (!set && disc && number >= 1 && number <= static_cast<int>(disc->titleSets.size())) {
         throw ifo::Error(kTitleSetAbsent + twoDigits(number),
                          disc->source.displayPath(shownIfoName(number)));
@@ -298,6 +314,7 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     const std::string vmgPath = disc->source.displayPath(disc->vmg.name);
     disc->vmgBackup = readBackup(state, disc->source, ifo::kVmgIfo, checkVmg);
     disc->vmgDamage = damageOf(state, disc->vmg, disc->vmgBackup, vmgPath, checkVmg);
+    logBackupAbsent(state, disc->vmgBackup);
     const ifo::CheckedBytes vmg(disc->vmgBytes(), vmgPath);
     const int titleSets = vmg.u16(ifo::kVmgTitleSetCount);
     // The wording as designed: "сетов" whatever the number.
@@ -305,6 +322,9 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     state.setMovieIfoFile("");
 
     bool anyPresent = false;
+    bool anyReadable = false;
+    std::string unreadable;  // the unreadable title sets' file names
+    std::string unreadableFile, firstReason;
     for (int n = 1; n <= ifo::kMaxTitleSets && n <= titleSets; ++n) {
         ScannedTitleSet set;
         set.number = n;
@@ -314,8 +334,26 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
             set.ifo = readWhole(state, disc->source, ifo::titleSetIfoName(n));
             const std::string path = disc->source.displayPath(set.ifo.name);
             set.backup = readBackup(state, disc->source, ifo::titleSetIfoName(n), checkTitleSet);
-            set.damage = damageOf(state, set.ifo, set.backup, path, checkTitleSet);
-            timeTitleSet(state, set, path);
+            try {
+                set.damage = damageOf(state, set.ifo, set.backup, path, checkTitleSet);
+                logBackupAbsent(state, set.backup);
+                timeTitleSet(state, set, path);
+                anyReadable = true;
+            } catch (const catalog::ConversionError&) {
+                throw;
+            } catch (const ifo::Error& e) {
+                // Players skip a title set they cannot read; the movie may well be elsewhere.
+                set.unreadable = e.what();
+                set.longest = {};
+                set.longestRank = 0;
+                set.declaredAudio = 0;
+                state.appendWarning(unreadableTitleSetLine(set));
+                unreadable += (unreadable.empty() ? "" : ", ") + ifo::entryName(set.ifo.name);
+                if (unreadableFile.empty()) {
+                    unreadableFile = path;
+                    firstReason = set.unreadable;
+                }
+            }
             anyPresent = true;
         } else {
             state.appendWarning(absentTitleSetLine(n));
@@ -327,9 +365,12 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
             kNoTitleSetFiles + ifoNamesLookedFor(std::min(titleSets, ifo::kMaxTitleSets)),
             disc->source.path());
     }
+    if (titleSets > 0 && !anyReadable)
+        throw ifo::Error(kNoReadableTitleSet + unreadable + kUnreadableReason + firstReason,
+                         unreadableFile);
     if (disc->source.isImage()) state.appendLog(imageFilesRead(*disc));
 
-    // An absent title set ranks 0, below any movie.
+    // An absent or unreadable title set ranks 0, below any movie.
     const auto longest = std::max_element(
         disc->titleSets.begin(), disc->titleSets.end(),
         [](const auto& a, const auto& b) { return a.longestRank < b.longestRank; });

@@ -18,12 +18,14 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 #include "BrwsFldr.h"
 #include "TApplication.h"
 #include "Unit2.h"
 #include "dvd_folder.h"
 #include "editing/refusal_codes.h"
+#include "editing/restore_backup.h"
 #include "form_layout.h"
 #include "language_combo.h"
 #include "last_folder.h"
@@ -229,8 +231,9 @@ void TForm1::mirrorState() {
     for (int k = 1; k <= 8; ++k) {
         QComboBox* combo = combos[k - 1];
         const QSignalBlocker quiet(combo);
-        combo->setEnabled(state.list(k).enabled);
-        showCode(combo, state.list(k).code, state.list(k).readCode);
+        const editing::StreamList list = editing::shownList(state, k);
+        combo->setEnabled(list.enabled);
+        showCode(combo, list.code, list.readCode);
     }
     const QString count = fromCore(state.countText());
     if (Edit1->text() != count) {
@@ -291,6 +294,16 @@ void TForm1::mirrorTitleSets() {
                     setItemEnabled(TitleSetBox, TitleSetBox->count() - 1, false);
                     continue;
                 }
+                if (!set.unreadable.empty()) {
+                    // Skipped by the scan as players skip it; the tooltip says why.
+                    TitleSetBox->addItem(QStringLiteral("VTS %1 — повреждён").arg(number),
+                                         set.number);
+                    TitleSetBox->setItemData(TitleSetBox->count() - 1,
+                                             fromCore(editing::unreadableTitleSetLine(set)),
+                                             Qt::ToolTipRole);
+                    setItemEnabled(TitleSetBox, TitleSetBox->count() - 1, false);
+                    continue;
+                }
                 QString text =
                     QStringLiteral("VTS %1 — %2").arg(number, fromCore(set.longest.text()));
                 if (set.number == listedDisc_->movie) text += QStringLiteral(" (фильм)");
@@ -329,7 +342,20 @@ void TForm1::BitBtn1Click() {
         rememberFolder(BrowseForFolder1->Path);
         return QFile::encodeName(BrowseForFolder1->Path).toStdString();
     });
+    offerRestore();
     if (StreamsWindow) StreamsWindow->mirrorState();
+}
+
+void TForm1::offerRestore() {
+    const std::vector<editing::Restorable> files = editing::restorableFiles(editor_.state());
+    // A backup of another length is left to the user: the write's refusal says what to do.
+    if (files.empty() || !std::all_of(files.begin(), files.end(),
+                                      [](const editing::Restorable& r) { return r.sameSize(); }))
+        return;
+    if (!confirmRestoreFromBackups(this, editing::restoredText(files),
+                                   static_cast<int>(files.size())))
+        return;
+    editor_.restoreFromBackups();
 }
 
 void TForm1::OpenDisc(const QString& path) {
@@ -337,6 +363,7 @@ void TForm1::OpenDisc(const QString& path) {
     choiceCancelled_ = false;
     const std::string chosen = QFile::encodeName(path).toStdString();
     editor_.scan([&chosen] { return std::optional<std::string>(chosen); });
+    offerRestore();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

@@ -98,6 +98,8 @@ class TForm1 : public QWidget {
     void followLog();
     // False when the user would rather keep edits that are not written.
     bool mayQuit();
+    // After a scan: offers to copy the sound backups of damaged information files over them.
+    void offerRestore();
 
     editing::Editor editor_;
     const editing::ScannedDisc* listedDisc_ = nullptr;

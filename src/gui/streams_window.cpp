@@ -23,6 +23,7 @@
 #include "TApplication.h"
 #include "catalog/purposes.h"
 #include "catalog/stream_format.h"
+#include "editing/count_rule.h"
 #include "form_layout.h"
 #include "language_combo.h"
 #include "player_start_label.h"
@@ -388,7 +389,7 @@ void TStreamsWindow::mirrorStatus() {
 
 void TStreamsWindow::mirrorAudio() {
     for (int k = 1; k <= editing::EditorState::kLists; ++k) {
-        const editing::StreamList& list = state_.list(k);
+        const editing::StreamList list = editing::shownList(state_, k);
         mirrorRow(AudioTable, k, list, list.enabled, catalog::audioFormatText(list.attributes));
         AudioTable->item(k - 1, kInVob)->setText(Probe->audioText(k));
     }

@@ -103,6 +103,22 @@ bool confirmLostStreams(QWidget* parent, const editing::EditorState& state,
                QStringLiteral("&Не записывать"), "KeepStreamsButton");
 }
 
+bool confirmRestoreFromBackups(QWidget* parent, const std::string& restored, int files) {
+    const QString damaged = files == 1 ? QStringLiteral(
+                                             "Информационный файл диска повреждён, но его "
+                                             "резервная копия цела")
+                                       : QStringLiteral(
+                                             "Информационные файлы диска повреждены, но их "
+                                             "резервные копии целы");
+    return ask(parent,
+               QStringLiteral("%1: %2.\n\nСкопировать резервную копию поверх повреждённого "
+                              "файла? Это запись на диск, её можно отменить кнопкой «Отменить "
+                              "запись».")
+                   .arg(damaged, fromCore(restored)),
+               QStringLiteral("&Скопировать"), "RestoreBackupButton",
+               QStringLiteral("&Не копировать"), "KeepDamagedButton");
+}
+
 bool confirmQuitUnwritten(QWidget* parent, const editing::EditorState& state) {
     const editing::WriteSummary summary = editing::summarizeWrite(state);
     if (!summary.anyEdit()) return true;

@@ -20,6 +20,10 @@ QString lostStreamsQuestion(const editing::EditorState& state, const editing::Wr
 bool confirmLostStreams(QWidget* parent, const editing::EditorState& state,
                         const media::ProbeResult* probe);
 
+// After a scan that found damaged information files with sound backups (`restored`, as
+// editing::restoredText names them): true to copy the backups over them.
+bool confirmRestoreFromBackups(QWidget* parent, const std::string& restored, int files);
+
 // Before the program ends with edits that no write stored: true to end it all the same.
 bool confirmQuitUnwritten(QWidget* parent, const editing::EditorState& state);
 

@@ -6,6 +6,8 @@
 
 #include "catalog/languages.h"
 #include "editing/count_rule.h"
+#include "editing/error_text.h"
+#include "editing/restore_backup.h"
 #include "editing/scan.h"
 #include "editing/write.h"
 #include "editing/write_summary.h"
@@ -94,7 +96,7 @@ TEST_F(Cli, EditsAndWritesWithJsonReport) {
     EXPECT_EQ(report["titleSet"], 1);
     EXPECT_EQ(report["titleSets"],
               json::parse(R"([{"number": 1, "time": "1:00:00", "audioStreams": 3, "movie": true,
-                         "present": true}])"));
+                         "present": true, "unreadable": null}])"));
     EXPECT_EQ(report["warnings"], json::array());
     EXPECT_EQ(report["subtitleCount"], "0");
     EXPECT_EQ(report["subtitles"].size(), 32u);
@@ -277,8 +279,10 @@ TEST_F(Cli, PartialCopyInTheJson) {
     ASSERT_EQ(run.status, 0) << run.err;
     const json report = json::parse(run.out);
     EXPECT_EQ(report["titleSets"], json::parse(R"([
-        {"number": 1, "time": "0:00:00", "audioStreams": 0, "movie": false, "present": false},
-        {"number": 2, "time": "1:00:00", "audioStreams": 1, "movie": true, "present": true}])"));
+        {"number": 1, "time": "0:00:00", "audioStreams": 0, "movie": false, "present": false,
+         "unreadable": null},
+        {"number": 2, "time": "1:00:00", "audioStreams": 1, "movie": true, "present": true,
+         "unreadable": null}])"));
     EXPECT_EQ(report["warnings"], json::array({"VTS set 01: файлов нет, пропущен"}));
     EXPECT_EQ(report["written"], true);
     const CliRun chosen = cli(partial.path() + " --title-set 1");
@@ -412,6 +416,55 @@ TEST_F(Cli, UsageErrorsExitTwo) {
     for (const char* option : {"FOLDER", "--count", "--lang", "--write", "--json"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
+}
+
+// --restore-from-backup copies a sound backup over its damaged file, as a write that --undo
+// undoes; what it cannot restore is refused with its code, and nothing is written.
+TEST_F(Cli, RestoresADamagedFileFromItsBackupAndUndoesIt) {
+    const std::string ifo = folder.file("VTS_01_0.IFO");
+    const Bytes sound = fixtures::readFile(ifo);
+    Bytes damaged = sound;
+    std::fill(damaged.begin(), damaged.begin() + 12, 0);
+    fixtures::writeFile(ifo, damaged);
+    const fixtures::FolderFiles before = fixtures::readFolder(folder.path());
+
+    CliRun run = cli("--json " + folder.path() + " --restore-from-backup --lang 1=fr --write");
+    ASSERT_EQ(run.status, 0) << run.err;
+    json report = json::parse(run.out);
+    EXPECT_EQ(report["restored"], true);
+    EXPECT_EQ(report["written"], true);
+    EXPECT_EQ(report["log"][report["log"].size() - 2],
+              editing::kRestored + "VTS_01_0.IFO (из VTS_01_0.BUP)");
+    EXPECT_EQ(fixtures::readFile(ifo), fixtures::readFile(folder.file("VTS_01_0.BUP")));
+    EXPECT_EQ(report["lists"][0]["chosenCode"], "fr");
+
+    // The edit's write, then the restore, each undone in turn.
+    ASSERT_EQ(cli(folder.path() + " --undo").status, 0);
+    EXPECT_EQ(fixtures::readFile(ifo), sound);
+    ASSERT_EQ(cli(folder.path() + " --undo").status, 0);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+
+    struct Refusal {
+        const char* what;
+        Bytes file;
+        std::string code;
+    };
+    Bytes cut = sound;
+    cut.resize(1000);
+    for (const Refusal& r : {Refusal{"nothing damaged", sound, "nothing-to-restore"},
+                             Refusal{"the file cut short", cut, "restore-size"}}) {
+        SCOPED_TRACE(r.what);
+        fixtures::writeFile(ifo, r.file);
+        const fixtures::FolderFiles files = fixtures::readFolder(folder.path());
+        run = cli("--json " + folder.path() + " --restore-from-backup");
+        EXPECT_EQ(run.status, 1);
+        report = json::parse(run.out);
+        EXPECT_EQ(report["errorCode"], r.code);
+        EXPECT_EQ(report["restored"], false);
+        EXPECT_EQ(fixtures::readFolder(folder.path()), files);
+    }
+    run = cli(folder.path() + " --restore-from-backup --undo");
+    EXPECT_EQ(run.status, 2) << run.err;
 }
 
 }  // namespace

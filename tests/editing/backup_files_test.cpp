@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "editing/restore_backup.h"
 #include "editing/scan.h"
 #include "editing/write.h"
 #include "support/editor_fixture.h"
 #include "support/expect_error.h"
+#include "txn/refusal.h"
+#include "txn/transaction.h"
 
 namespace {
 
@@ -111,6 +114,103 @@ TEST_F(Backups, WithoutBackupsTheInformationFilesAloneAreWrittenAndUndone) {
 
     EXPECT_TRUE(editor.undo());
     EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+}
+
+// A damaged file whose backup is sound is restored as one write: the file then holds the
+// backup's bytes, the disc scans whole and takes edits, and the ordinary undo puts back the
+// damaged bytes exactly.
+TEST_F(Backups, ADamagedFileIsRestoredFromItsBackupAndTheUndoPutsTheDamageBack) {
+    const std::pair<const char*, const char*> files[] = {{"VTS_01_0.IFO", "VTS_01_0.BUP"},
+                                                         {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}};
+    for (const auto& [ifoName, bupName] : files) {
+        SCOPED_TRACE(ifoName);
+        build();
+        Bytes damaged = fixtures::readFile(file(ifoName));
+        std::fill(damaged.begin(), damaged.begin() + 2048, 0x00);
+        std::fill(damaged.begin() + 3000, damaged.begin() + 3100, 0xEE);
+        fixtures::writeFile(file(ifoName), damaged);
+        const auto before = fixtures::readFolder(folder.path());
+        scan(folder.path());
+        ASSERT_EQ(editing::restorableFiles(state()).size(), 1u);
+
+        editor.restoreFromBackups();
+        auto restored = before;
+        restored[ifoName] = before.at(bupName);
+        EXPECT_EQ(fixtures::readFolder(folder.path()), restored);
+        EXPECT_EQ(state().log().back(), editing::kRestored + ifoName + " (из " + bupName + ")");
+        EXPECT_TRUE(editing::restorableFiles(state()).empty());
+        EXPECT_TRUE(state().scanComplete());
+
+        EXPECT_TRUE(editor.undo());
+        EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+        EXPECT_TRUE(logged(std::string(ifoName) + editing::kReadFromBackup + bupName));
+
+        // Restored again, the disc takes a write like any whole one.
+        editor.restoreFromBackups();
+        edit();
+        EXPECT_TRUE(editor.write());
+    }
+}
+
+TEST_F(Backups, ARestoreIsRefusedBeforeAnyByteWhenItCannotCopyTheBackupAsScanned) {
+    struct Case {
+        const char* what;
+        std::function<void()> beforeScan;
+        std::function<void()> afterScan;
+        std::string code;
+        std::string message;
+        std::string file;
+    };
+    build();  // for the backup's size
+    const auto zero = [&] {
+        fixtures::writeFile(file("VTS_01_0.IFO"), Bytes(fs::file_size(file("VTS_01_0.IFO")), 0));
+    };
+    const Case cases[] = {
+        {"nothing damaged", [] {}, [] {}, "nothing-to-restore", editing::kNothingToRestore, ""},
+        {"the file cut short",
+         [&] {
+             Bytes cut = fixtures::readFile(file("VTS_01_0.IFO"));
+             cut.resize(1000);
+             fixtures::writeFile(file("VTS_01_0.IFO"), cut);
+         },
+         [] {}, "restore-size",
+         "VTS_01_0.IFO" + editing::kRestoreSizeDiffers + "VTS_01_0.BUP (байт: 1000 и " +
+             std::to_string(fs::file_size(file("VTS_01_0.BUP"))) + ")" +
+             editing::kRestoreSizeDiffersEnd,
+         "VTS_01_0.IFO"},
+        {"the backup changed after the scan", zero,
+         [&] {
+             Bytes bup = fixtures::readFile(file("VTS_01_0.BUP"));
+             bup[100] ^= 0xFF;
+             fixtures::writeFile(file("VTS_01_0.BUP"), bup);
+         },
+         "stale", txn::kRefuseStale, "VTS_01_0.BUP"},
+        {"the file changed after the scan", zero,
+         [&] {
+             Bytes ifo = fixtures::readFile(file("VTS_01_0.IFO"));
+             ifo[100] = 0x01;
+             fixtures::writeFile(file("VTS_01_0.IFO"), ifo);
+         },
+         "stale", txn::kRefuseStale, "VTS_01_0.IFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build();
+        c.beforeScan();
+        scan(folder.path());
+        c.afterScan();
+        const auto files = fixtures::readFolder(folder.path());
+        try {
+            editor.restoreFromBackups();
+            ADD_FAILURE() << "restored";
+        } catch (const txn::WriteRefused& e) {
+            EXPECT_EQ(e.errorCode(), c.code);
+            EXPECT_EQ(e.what(), c.message);
+            EXPECT_TRUE(e.file().ends_with(c.file)) << e.file();
+        }
+        EXPECT_EQ(fixtures::readFolder(folder.path()), files);
+        EXPECT_THROW(editor.undo(), txn::WriteRefused) << "an undo record was made";
+    }
 }
 
 }  // namespace

@@ -318,15 +318,8 @@ TEST_F(Scan, RefusesFilesThatAreNoInformationFilesOrPointOutside) {
     const Case cases[] = {
         {"wrong VMG identifier", [](Disc& d) { d.identifier = "DVDVIDEO-VTS"; }, [] {},
          "Файл не является информационным файлом DVD: нет метки DVDVIDEO-VMG", "video_ts.ifo"},
-        {"wrong VTS identifier", [](Disc& d) { d.titleSets[1].identifier = "DVDAUDIO-ATS"; }, [] {},
-         "Файл не является информационным файлом DVD: нет метки DVDVIDEO-VTS", "vts_02_0.ifo"},
-        // Damaged backups too: a sound one is read in place of its file.
-        {"chain table beyond the end", [](Disc& d) { d.titleSets[0].pgcitSector = 2; },
-         [&] {
-             truncate("vts_01_0.ifo", 4096 + 20);
-             truncate("vts_01_0.bup", 4096 + 20);
-         },
-         ifo::kPointsOutside, "vts_01_0.ifo"},
+        // Damaged backups too: a sound one is read in place of its file. A title set's damage
+        // skips the title set alone (AnUnreadableTitleSetIsSkippedAndTheOthersWritten).
         {"VMG shorter than its header", [](Disc&) {},
          [&] {
              truncate("video_ts.ifo", 40);
@@ -343,6 +336,115 @@ TEST_F(Scan, RefusesFilesThatAreNoInformationFilesOrPointOutside) {
         fixtures::expectError([&] { scan(folder.path()); }, c.message, c.file);
         EXPECT_EQ(state().movieIfoFile(), "");
     }
+}
+
+// A title set that neither its information file nor its backup can give is skipped as players
+// skip it, with a warning naming the file; the movie is chosen among the others and written
+// byte for byte as on the whole disc, the damaged set's files left as they are.
+TEST_F(Scan, AnUnreadableTitleSetIsSkippedAndTheOthersWritten) {
+    Disc disc = fixtures::discWith({playing(0x01, 0x00, {{"ru"}, {"en"}}), playing(0x02, 0x00)});
+    const std::string ifoName = fixtures::vtsName(disc, 2, false);
+    const std::string bupName = fixtures::vtsName(disc, 2, true);
+    const auto edit = [&] {
+        state().setCountText("1");
+        state().selectCode(1, "fr");
+        editor.write();
+    };
+    writeDisc(disc, folder.path());
+    scan(folder.path());
+    editor.selectTitleSet(1);
+    edit();
+    const fixtures::FolderFiles whole = fixtures::readFolder(folder.path());
+
+    const auto cut = [&](const std::string& name) {
+        fixtures::Bytes bytes = fixtures::readFile(folder.file(name));
+        bytes.resize(1000);
+        fixtures::writeFile(folder.file(name), bytes);
+    };
+    const auto garbage = [&](const std::string& name) {
+        fixtures::writeFile(folder.file(name), fixtures::Bytes(6144, 0xAA));
+    };
+    const std::string notIfo = "Файл не является информационным файлом DVD: нет метки DVDVIDEO-VTS";
+    const std::string noBackup = "VTS set 02: файл " + ifoName + " повреждён, резервной копии нет";
+    const std::string both =
+        "VTS set 02: файл " + ifoName + " и его резервная копия " + bupName + " повреждены";
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::string line;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"cut to 1000 bytes, no backup",
+         [&] {
+             cut(ifoName);
+             std::filesystem::remove(folder.file(bupName));
+         },
+         noBackup, ifo::kPointsOutside},
+        {"both cut to 1000 bytes",
+         [&] {
+             cut(ifoName);
+             cut(bupName);
+         },
+         both, ifo::kPointsOutside},
+        {"both garbage",
+         [&] {
+             garbage(ifoName);
+             garbage(bupName);
+         },
+         both, notIfo},
+        {"garbage, backup cut",
+         [&] {
+             garbage(ifoName);
+             cut(bupName);
+         },
+         both, notIfo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.path());
+        std::filesystem::create_directory(folder.path());
+        writeDisc(disc, folder.path());
+        c.damage();
+        const fixtures::FolderFiles before = fixtures::readFolder(folder.path());
+        scan(folder.path());
+
+        const std::string line = c.line + ", пропущен. Причина: " + c.reason;
+        EXPECT_EQ(state().warnings(), (Lines{line}));
+        EXPECT_EQ(closing(4), (Lines{"Длительность VTS set 01 = 01 ч, 00 м", line, "",
+                                     "VTS сет с фильмом: 01"}));
+        EXPECT_TRUE(state().scanComplete());
+        EXPECT_EQ(state().titleSet(), 1);
+        EXPECT_EQ(state().disc()->titleSet(2), nullptr);
+        EXPECT_EQ(state().disc()->titleSets[1].longestRank, 0u);
+        fixtures::expectError<ifo::Error>([&] { editor.selectTitleSet(2); },
+                                          "VTS сет 02" + editing::kTitleSetUnreadable + c.reason,
+                                          ifoName);
+
+        edit();
+        fixtures::FolderFiles expected = whole;
+        expected[ifoName] = before.at(ifoName);
+        if (before.contains(bupName)) {
+            expected[bupName] = before.at(bupName);
+        } else {
+            expected.erase(bupName);
+        }
+        EXPECT_EQ(fixtures::readFolder(folder.path()), expected);
+    }
+
+    // With no title set left, the scan is refused, naming the damaged files.
+    Disc single = fixtures::discWith({playing(0x01, 0x00, {{"ru"}})});
+    std::filesystem::remove_all(folder.path());
+    std::filesystem::create_directory(folder.path());
+    writeDisc(single, folder.path());
+    garbage(fixtures::vtsName(single, 1, false));
+    std::filesystem::remove(folder.file(fixtures::vtsName(single, 1, true)));
+    fixtures::expectError<ifo::Error>([&] { scan(folder.path()); },
+                                      editing::kNoReadableTitleSet +
+                                          fixtures::vtsName(single, 1, false) +
+                                          editing::kUnreadableReason + notIfo,
+                                      fixtures::vtsName(single, 1, false));
+    EXPECT_FALSE(state().scanComplete());
 }
 
 TEST_F(Scan, FailureInANewFolderKeepsThePreviousMovie) {

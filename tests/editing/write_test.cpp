@@ -498,7 +498,11 @@ TEST_F(ProgramChains, TableOutsideTheFileIsRefusedByTheScan) {
             std::copy(damage.bytes.begin(), damage.bytes.end(),
                       vts.begin() + static_cast<long>(damage.at));
         });
-        fixtures::expectError([&] { scan(folder.path()); }, ifo::kPointsOutside, "vts_01_0.ifo");
+        // The disc's only title set: nothing is left to scan.
+        fixtures::expectError([&] { scan(folder.path()); },
+                              editing::kNoReadableTitleSet + "vts_01_0.ifo" +
+                                  editing::kUnreadableReason + ifo::kPointsOutside,
+                              "vts_01_0.ifo");
         EXPECT_EQ(files(), before);
         disc = Disc{};
     }

@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "BrwsFldr.h"
 #include "TApplication.h"
@@ -271,6 +273,72 @@ TEST_F(MainWindow, WritesThroughTheWriteButton) {
     std::fill(expected.begin() + 4112 + 12 + 4, expected.begin() + 4112 + 28, 0);
     EXPECT_EQ(fixtures::readFile(folder.file("VTS_01_0.IFO")), expected);
     EXPECT_EQ(fixtures::readFile(folder.file("VTS_01_0.BUP")), expected);
+
+    // The dropped stream shows as a stream beyond the count does after a scan of the disc.
+    EXPECT_FALSE(form.ComboBox3->isEnabled());
+    EXPECT_EQ(form.ComboBox3->currentText(), QStringLiteral("Не задан"));
+    chooseFolder(folder.path());
+    EXPECT_EQ(enabledCombos(), "11000000");
+    EXPECT_EQ(form.ComboBox3->currentText(), QStringLiteral("Не задан"));
+}
+
+// A damaged information file whose backup is sound: the scan offers to copy the backup over
+// it; declined, nothing is written; accepted, the file holds its backup, the log says so, and
+// "Отменить запись" puts the damaged bytes back.
+TEST_F(MainWindow, OffersToCopyASoundBackupOverADamagedFile) {
+    Bytes damaged = fixtures::readFile(folder.file("VTS_01_0.IFO"));
+    std::fill(damaged.begin(), damaged.begin() + 12, 0);
+    fixtures::writeFile(folder.file("VTS_01_0.IFO"), damaged);
+    const fixtures::FolderFiles before = fixtures::readFolder(folder.path());
+    QString question;
+    {
+        const auto keep = fixtures::answerQuestion(question, "KeepDamagedButton");
+        chooseFolder(folder.path());
+    }
+    EXPECT_EQ(question,
+              QStringLiteral("Информационный файл диска повреждён, но его резервная копия цела: "
+                             "VTS_01_0.IFO (из VTS_01_0.BUP).\n\nСкопировать резервную копию "
+                             "поверх повреждённого файла? Это запись на диск, её можно отменить "
+                             "кнопкой «Отменить запись»."));
+    EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+    EXPECT_FALSE(form.UndoButton->isEnabled());
+
+    {
+        const auto restore = fixtures::answerQuestion(question, "RestoreBackupButton");
+        chooseFolder(folder.path());
+    }
+    EXPECT_EQ(fixtures::readFile(folder.file("VTS_01_0.IFO")),
+              fixtures::readFile(folder.file("VTS_01_0.BUP")));
+    EXPECT_EQ(form.Memo1->toPlainText().split(QLatin1Char('\n')).last(),
+              QStringLiteral("Восстановлено из резервной копии: VTS_01_0.IFO (из VTS_01_0.BUP)"));
+    EXPECT_EQ(enabledCombos(), "11100000");
+    ASSERT_TRUE(form.UndoButton->isEnabled());
+    QTest::mouseClick(form.UndoButton, Qt::LeftButton);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+}
+
+// A title set that cannot be read at all is listed, disabled, saying why; the movie is elsewhere.
+TEST_F(MainWindow, AnUnreadableTitleSetIsListedAsDamaged) {
+    fixtures::Disc disc;
+    fixtures::TitleSet movie;
+    movie.hours = 0x01;
+    movie.streams = {{"ru"}};
+    fixtures::TitleSet longer = movie;
+    longer.hours = 0x02;
+    disc.titleSets = {movie, longer};
+    disc.upperCase = true;
+    fixtures::writeDisc(disc, folder.path());
+    fixtures::writeFile(folder.file("VTS_02_0.IFO"), Bytes(1000, 0));
+    std::filesystem::remove(folder.file("VTS_02_0.BUP"));
+    chooseFolder(folder.path());
+    ASSERT_EQ(form.TitleSetBox->count(), 2);
+    EXPECT_EQ(form.TitleSetBox->currentText(), QStringLiteral("VTS 01 — 1:00:00 (фильм)"));
+    EXPECT_EQ(form.TitleSetBox->itemText(1), QStringLiteral("VTS 02 — повреждён"));
+    EXPECT_TRUE(form.TitleSetBox->itemData(1, Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QStringLiteral("VTS set 02: файл VTS_02_0.IFO повреждён")));
+    const auto* model = static_cast<const QStandardItemModel*>(form.TitleSetBox->model());
+    EXPECT_FALSE(model->item(1)->isEnabled());
 }
 
 TEST_F(MainWindow, FailuresAndRefusalsReachTheErrorBox) {

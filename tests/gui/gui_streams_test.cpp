@@ -340,6 +340,29 @@ TEST_F(StreamsWindow, ShowsTheScannedStreamsAndFollowsTheState) {
     EXPECT_EQ(window.audioLanguage(1)->currentText(), QStringLiteral("Русский"));
 }
 
+// After a write that drops audio stream 2, its row shows as a stream beyond the count does
+// after a scan of the written disc: no language, no format, played by no chain.
+TEST_F(StreamsWindow, AStreamTheWriteDroppedShowsAsAfterAScan) {
+    scan();
+    TStreamsWindow& window = open();
+    form.Edit1->selectAll();
+    QTest::keyClicks(form.Edit1, QStringLiteral("1"));
+    EXPECT_EQ(window.audioLanguage(2)->currentText(), QStringLiteral("Немецкий"));
+    writeLosing();
+    const auto row = [&] {
+        return std::vector<QString>{window.audioLanguage(2)->currentText(),
+                                    cell(window.AudioTable, 2, TStreamsWindow::kFormat),
+                                    cell(window.AudioTable, 2, TStreamsWindow::kAvailable),
+                                    form.ComboBox2->currentText()};
+    };
+    const std::vector<QString> dropped = {QStringLiteral("Не задан"), QStringLiteral("—"),
+                                          QStringLiteral("нет"), QStringLiteral("Не задан")};
+    EXPECT_EQ(row(), dropped);
+    EXPECT_FALSE(window.audioLanguage(2)->isEnabled());
+    scan();
+    EXPECT_EQ(row(), dropped);
+}
+
 TEST_F(StreamsWindow, WritesLanguagesAndPurposesChosenThere) {
     scan();
     TStreamsWindow& window = open();

@@ -90,6 +90,23 @@ std::set<std::string> changedFiles(const fixtures::Bytes& before, const fixtures
     return changed;
 }
 
+// In an image, the copy of a sound backup over a damaged information file changes that file's
+// extent alone (located by xorriso), gives back the authored image, and undo puts the damage back.
+TEST(ImageRestore, TheBackupIsCopiedIntoTheDamagedFilesExtentAndUndone) {
+    const ImageCopy copy("two-langs");
+    const Extent ifo = extents(copy.image()).at("VTS_01_0.IFO");
+    fixtures::Bytes damaged = copy.original();
+    std::fill_n(damaged.begin() + static_cast<long>(ifo.from), 12, 0);
+    fixtures::writeFile(copy.image(), damaged);
+
+    const fixtures::CommandResult restored = copy.cli(copy.image(), " --restore-from-backup");
+    ASSERT_EQ(restored.status, 0) << restored.out << restored.err;
+    EXPECT_TRUE(nlohmann::json::parse(restored.out).value("restored", false));
+    EXPECT_TRUE(fixtures::readFile(copy.image()) == copy.original());
+    ASSERT_EQ(copy.cli(copy.image(), " --undo").status, 0);
+    EXPECT_TRUE(fixtures::readFile(copy.image()) == damaged);
+}
+
 struct Edit {
     const char* disc;
     const char* arguments;

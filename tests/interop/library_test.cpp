@@ -317,6 +317,27 @@ TEST(LibraryStatus, ExitStatusesFollowWhatTheRunFound) {
               2);
 }
 
+// A disc whose title set 2 cannot be read (its information file and backup cut short): the run
+// over every title set passes it by, as the scan skips it, and works on the others.
+TEST(LibraryDamaged, AnUnreadableTitleSetIsPassedBy) {
+    const fixtures::TempFolder work, state;
+    fs::copy(kDiscs + "/three-sets", work.path() + "/disc", fs::copy_options::recursive);
+    for (const char* name : {"/disc/VIDEO_TS/VTS_02_0.IFO", "/disc/VIDEO_TS/VTS_02_0.BUP"}) {
+        fs::resize_file(work.path() + name, 1000);
+    }
+    const auto before = snapshot(work.path());
+    const fixtures::CommandResult run =
+        fixtures::runCommand("XDG_STATE_HOME=" + state.path() + " " + TROVIK_CLI + " --library " +
+                             work.path() + " --all-title-sets --prefer-audio en --apply --json");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;  // the batch, sets 1 and 3, the summary
+    EXPECT_EQ(lines[1]["titleSet"], 1);
+    EXPECT_EQ(lines[2]["titleSet"], 3);
+    EXPECT_EQ(lines[3]["summary"]["failed"], 0);
+    EXPECT_EQ(differences(snapshot(work.path()), before), kNone);
+}
+
 // The probe's counts and forced pictures, on a copy of the probe disc whose set 1 declares a
 // third audio and subtitle stream that no packet carries.
 TEST(LibraryProbe, CountsAndForcedSubtitlesFromTheVobs) {

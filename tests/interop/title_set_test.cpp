@@ -11,8 +11,8 @@
 #include <regex>
 #include <sstream>
 
-#include "support/disc_builder.h"
 #include "reader_output.h"
+#include "support/disc_builder.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -213,6 +213,45 @@ TEST(SilentLongestSet, ChosenAndNoCountWritten) {
         std::string(TROVIK_CLI) + " --json " + disc.folder() + " --count 1 --write");
     EXPECT_EQ(readFolder(disc.folder()), filesBefore) << result.out << result.err;
     EXPECT_EQ(titleSets(disc.folder()), before);
+}
+
+// A title set whose information file and backup are both cut short: libdvdread cannot open it
+// either. The program skips it, works on the longest title set among the others, and its write
+// leaves the damaged set's files as they are and the rest as on the whole disc.
+TEST(DamagedTitleSet, SkippedAsLibdvdreadSkipsItAndTheOthersWritten) {
+    const DiscCopy whole("three-sets");
+    const DiscCopy disc("three-sets");
+    for (const char* name : {"/VTS_02_0.IFO", "/VTS_02_0.BUP"}) {
+        fs::resize_file(disc.folder() + name, 1000);
+    }
+    const std::string report = titleSets(disc.folder());
+    ASSERT_NE(report.find("set 2 vts unreadable"), std::string::npos) << report;
+    const int set = longestSet(report);
+    ASSERT_TRUE(set != 0 && set != 2) << report;
+
+    const nlohmann::json state = disc.cli("");
+    ASSERT_TRUE(state.is_object());
+    EXPECT_EQ(chosenSet(state), set) << logOf(state);
+    EXPECT_TRUE(state["titleSets"][1]["unreadable"].is_string());
+    EXPECT_EQ(state["warnings"].size(), 1u) << logOf(state);
+
+    const fixtures::CommandResult chosen = fixtures::runCommand(
+        std::string(TROVIK_CLI) + " --json " + disc.folder() + " --title-set 2");
+    EXPECT_EQ(chosen.status, 1);
+    const nlohmann::json refused = nlohmann::json::parse(chosen.out, nullptr, false);
+    EXPECT_EQ(refused.value("errorCode", ""), "unreadable");
+    EXPECT_TRUE(refused.value("errorFile", "").ends_with("VTS_02_0.IFO")) << chosen.out;
+
+    const Files damaged = readFolder(disc.folder());
+    const int streams = audioCount(report, set);
+    const std::string count = " --count " + std::to_string(streams > 1 ? streams - 1 : streams);
+    ASSERT_EQ(disc.cli(count + " --lang 1=fr --write").value("written", false), true);
+    ASSERT_EQ(whole.cli(" --title-set " + std::to_string(set) + count + " --lang 1=fr --write")
+                  .value("written", false),
+              true);
+    Files expected = readFolder(whole.folder());
+    for (const char* name : {"VTS_02_0.IFO", "VTS_02_0.BUP"}) expected[name] = damaged.at(name);
+    EXPECT_EQ(readFolder(disc.folder()), expected);
 }
 
 // The structures the discs are meant to have, so that a change of the tools that author them

@@ -48,6 +48,14 @@ Outcome editorUndo(PowerCutStorage& disk, const Layout& layout) {
     return outcome;
 }
 
+Outcome editorRestore(PowerCutStorage& disk, const Layout& layout) {
+    return outcomeOf([&] {
+        ScannedEditor scanned(disk, layout);
+        scanned.editor.restoreFromBackups();
+        return scanned.newWarnings(0);
+    });
+}
+
 void editorScan(PowerCutStorage& disk, const Layout& layout) {
     try {
         ScannedEditor scanned(disk, layout);
@@ -103,13 +111,34 @@ void checkRun(PowerCutStorage& disk, const Case& c, const Outcome& outcome, bool
 }  // namespace
 
 Sweep editorSweep(PowerCutStorage& disk, const Layout& layout, Run run) {
+    const auto scan = [layout](PowerCutStorage& on) { editorScan(on, layout); };
+    if (run == Run::kRestore) {
+        const std::string ifo = layout.place.folder + "/" + kNames[2];
+        const Files sound = folderFiles(disk, layout);
+        // Its identifier gone: the scan reads the title set from the backup.
+        ifo::Bytes damagedIfo = sound.at(kNames[2]);
+        std::fill(damagedIfo.begin(), damagedIfo.begin() + 12, 0);
+        disk.put(ifo, damagedIfo);
+        const PowerCutStorage::Snapshot damaged = disk.snapshot();
+        const Outcome first = editorRestore(disk, layout);
+        EXPECT_EQ(first.reported, Reported::kDone) << first.message;
+        EXPECT_EQ(folderFiles(disk, layout).at(kNames[2]), sound.at(kNames[2]));
+        disk.restore(damaged);
+        const Case c{layout, folderFiles(disk, layout), sound, true};
+        return {"the editor's restore from a backup",
+                layout,
+                disk.snapshot(),
+                [layout](PowerCutStorage& on) { return editorRestore(on, layout); },
+                [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
+                    const std::string& where) { checkRun(on, c, outcome, powerLost, where); },
+                scan};
+    }
     const PowerCutStorage::Snapshot start = disk.snapshot();
     const Files pristine = folderFiles(disk, layout);
     const Outcome first = editorWrite(disk, layout);
     EXPECT_EQ(first.reported, Reported::kDone) << first.message;
     const Files written = folderFiles(disk, layout);
     EXPECT_NE(written, pristine);
-    const auto scan = [layout](PowerCutStorage& on) { editorScan(on, layout); };
     if (run == Run::kUndo) {
         const Case c{layout, written, pristine, false};
         return {"the editor's undo",

@@ -12,15 +12,16 @@
 
 namespace power_cut {
 
-enum class Run { kWrite, kUndo };
+enum class Run { kWrite, kUndo, kRestore };
 
 // A sweep of the editor's write (stream 1 German, stream 2 dropped) or of its undo, on the
-// disc that `layout` places on `disk`; the undo's starts from that write done.
+// disc that `layout` places on `disk`; the undo's starts from that write done. The restore's
+// (folders only) damages the title set's information file first, and copies its backup over it.
 Sweep editorSweep(PowerCutStorage& disk, const Layout& layout, Run run);
 
-// "Write" or "Undo", the name of a test of each.
+// "Write", "Undo" or "Restore", the name of a test of each.
 inline std::string runName(const ::testing::TestParamInfo<Run>& info) {
-    return info.param == Run::kWrite ? "Write" : "Undo";
+    return info.param == Run::kWrite ? "Write" : info.param == Run::kUndo ? "Undo" : "Restore";
 }
 
 }  // namespace power_cut

@@ -1,5 +1,5 @@
-// The real write and undo under a power cut at every file call: the promise of the
-// transaction alone, kept by the whole, on a folder of the simulated disk.
+// The real write, undo and restore from a backup under a power cut at every file call: the promise
+// of the transaction alone, kept by the whole, on a folder of the simulated disk.
 
 #include "txn/power_cut_editor.h"
 
@@ -19,7 +19,8 @@ class PowerCutEditor : public ::testing::TestWithParam<Run> {
     PowerCutStorage disk;
 };
 
-INSTANTIATE_TEST_SUITE_P(Runs, PowerCutEditor, ::testing::Values(Run::kWrite, Run::kUndo), runName);
+INSTANTIATE_TEST_SUITE_P(Runs, PowerCutEditor,
+                         ::testing::Values(Run::kWrite, Run::kUndo, Run::kRestore), runName);
 
 TEST_P(PowerCutEditor, CutAtAnyCallIsWholeAfterTheNextScan) { sweepCuts(disk, sweep()); }
 
