@@ -92,7 +92,7 @@ void runTitleSet(editing::Editor& editor, const DiscRun& run, DiscLine& line) {
     const std::optional<std::string> network = run.networkOf(disc);
     if (!run.apply) {
         editing::checkedStreamCount(state);
-        if (editing::audioReordered(state) || editing::subtitlesReordered(state)) {
+        if (editing::streamOrderOf(state).any()) {
             const std::string remap = editing::describeStreamOrder(state);
             if (startsWith(remap, editing::kRefuseReorder) ||
                 startsWith(remap, editing::kRefuseReorderVob)) {

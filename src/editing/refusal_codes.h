@@ -19,5 +19,6 @@ inline const ifo::ErrorCode kUndoChanged{"undo-changed"};
 inline const ifo::ErrorCode kReorder{"reorder"};
 inline const ifo::ErrorCode kReorderVob{"reorder-vob"};
 inline const ifo::ErrorCode kReorderBackup{"reorder-backup"};
+inline const ifo::ErrorCode kReorderIndirect{"reorder-indirect"};
 
 }  // namespace editing::code

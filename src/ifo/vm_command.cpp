@@ -22,6 +22,7 @@ constexpr int kOr = 10;
 constexpr std::uint8_t kSelectFlag = 0x80;  // SetSTN: this stream is set
 constexpr std::uint8_t kAudioValue = 0x7F;
 constexpr int kSubpictureNumber = 0x3F;  // below the display flag (0x40)
+constexpr int kDisplayFlag = 0x40;
 constexpr std::uint8_t kLinkOperation = 0x1F;
 
 Operand immediateOr(bool immediate, int immediateAt, int registerAt) {
@@ -249,10 +250,12 @@ class Remapper {
                 const bool chosen =
                     unconditional &&
                     (target == RegisterKind::kAudio ? start.audio : start.subpicture);
-                putImmediate(set.source,
-                             chosen
-                                 ? (target == RegisterKind::kAudio ? 0 : value & ~kSubpictureNumber)
-                                 : mapped(target, value));
+                const int now =
+                    chosen ? (target == RegisterKind::kAudio ? 0 : value & ~kSubpictureNumber)
+                           : mapped(target, value);
+                const bool hidden =
+                    unconditional && target == RegisterKind::kSubpicture && start.hideSubpicture;
+                putImmediate(set.source, hidden ? now & ~kDisplayFlag : now);
                 return {};
             }
             // Setting or clearing the display flag leaves the number as it is.
@@ -292,7 +295,8 @@ class Remapper {
             const int old = c_[4] & kSubpictureNumber;
             const int now =
                 unconditional && start.subpicture ? 0 : renumbered(renumbering_.subpicture, old);
-            result_.bytes[4] = static_cast<std::uint8_t>((c_[4] & ~kSubpictureNumber) | now);
+            const int display = unconditional && start.hideSubpicture ? 0 : c_[4] & kDisplayFlag;
+            result_.bytes[4] = static_cast<std::uint8_t>(kSelectFlag | display | now);
         }
         return {};
     }

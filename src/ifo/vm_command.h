@@ -89,10 +89,12 @@ inline const std::string kStreamCounter = "регистр с номером до
 
 // Where the title's start is chosen: a command that runs on every way into the title (before
 // any Goto, Break or link of its chain) and is not itself conditional selects new stream 1
-// (SetSTN, or a number stored into a stream register) for each kind whose default was chosen.
+// (SetSTN, or a number stored into a stream register) for each kind whose default was chosen;
+// with `hideSubpicture`, its subpicture selection keeps its number with the display flag off.
 struct StartSelection {
     bool audio = false;
     bool subpicture = false;
+    bool hideSubpicture = false;
 };
 
 // Keeps every stream selection, every number stored into a stream register and every
