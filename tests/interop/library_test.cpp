@@ -395,6 +395,62 @@ TEST(LibraryNoSubtitle, StartsTheTitleWithoutSubtitlesWhereTheCommandsAllowIt) {
     }
 }
 
+// --all-title-sets on a disc of two title sets that both change: one write (one undo record,
+// one entry of the batch) whose bytes are those of the two single writes one after another,
+// none in a dry run, and --undo-batch undoes it whole.
+TEST(LibraryAllTitleSets, WritesEveryTitleSetOfADiscInOneWrite) {
+    const fixtures::TempFolder work, state, singleState;
+    const std::string library = work.path() + "/library", disc = library + "/disc";
+    const std::string single = work.path() + "/single";
+    for (const std::string& to : {disc, single}) {
+        fs::create_directories(to);
+        fs::copy(kDiscs + "/two-sets", to, fs::copy_options::recursive);
+    }
+    const auto cli = [](const fixtures::TempFolder& in, const std::string& args) {
+        return fixtures::runCommand("XDG_STATE_HOME=" + in.path() + " " + TROVIK_CLI + " " + args);
+    };
+    const std::string rules =
+        "--library " + library + " --all-title-sets --prefer-audio de --prefer-sub fr --json";
+    const auto pristine = snapshot(disc);
+    fixtures::CommandResult run = cli(state, rules);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(differences(snapshot(disc), pristine), kNone);
+    EXPECT_FALSE(fs::exists(state.path() + "/trovik"));
+
+    run = cli(state, rules + " --apply");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string batch = lines[0]["batch"];
+    for (std::size_t set = 1; set <= 2; ++set) {
+        EXPECT_EQ(lines[set]["titleSet"], set);
+        EXPECT_EQ(lines[set]["status"], "changed") << lines[set];
+    }
+    const auto records = snapshot(state.path() + "/trovik/undo");
+    EXPECT_EQ(records.size(), 1u);
+    const fixtures::Bytes entries =
+        fixtures::readFile(state.path() + "/trovik/batches/" + batch + ".batch");
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 1);
+
+    for (const char* set : {"1", "2"}) {
+        ASSERT_EQ(cli(singleState,
+                      single + " --title-set " + set + " --default-audio 2 --default-sub 2 --write")
+                      .status,
+                  0);
+    }
+    EXPECT_EQ(differences(snapshot(disc), snapshot(single)), kNone);
+    EXPECT_NE(differences(snapshot(disc), pristine), kNone);
+
+    lines = jsonLines(cli(state, rules + " --apply").out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t set = 1; set <= 2; ++set) EXPECT_EQ(lines[set]["status"], "unchanged");
+
+    run = cli(state, "--library " + library + " --undo-batch " + batch + " --json");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(jsonLines(run.out).back()["summary"]["undone"], 1);
+    EXPECT_EQ(differences(snapshot(disc), pristine), kNone);
+}
+
 // The probe's counts and forced pictures, on a copy of the probe disc whose set 1 declares a
 // third audio and subtitle stream that no packet carries.
 TEST(LibraryProbe, CountsAndForcedSubtitlesFromTheVobs) {
