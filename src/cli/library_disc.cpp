@@ -167,6 +167,9 @@ std::vector<DiscLine> runDisc(const FoundDisc& found, const DiscRun& run) {
             lineOf(found.path, DiscLine::kFailed, "unreadable", kFolderUnreadable + found.error)};
     }
     std::vector<DiscLine> lines;
+    // Each changed title set's edits, written together once the rules have run on all.
+    std::vector<editing::EditorState> changed;
+    std::vector<std::size_t> changedLines;
     DiscLine current;
     current.path = found.path;
     editing::Editor editor([&](const std::string& message) { current.notes.push_back(message); });
@@ -199,9 +202,6 @@ std::vector<DiscLine> runDisc(const FoundDisc& found, const DiscRun& run) {
         if (titleSets.empty()) {
             return {lineOf(found.path, DiscLine::kSkipped, "no-movie", editing::kNoMovieFound)};
         }
-        // Each changed title set's edits, written together once the rules have run on all.
-        std::vector<editing::EditorState> changed;
-        std::vector<std::size_t> changedLines;
         for (const int number : titleSets) {
             if (run.rules.allTitleSets) editor.selectTitleSet(number);
             if (runTitleSet(editor, run, current)) {
@@ -221,6 +221,12 @@ std::vector<DiscLine> runDisc(const FoundDisc& found, const DiscRun& run) {
             writeDisc(changed, run, written);
         }
     } catch (const std::exception& e) {
+        // The disc is written whole or not at all: the title sets it was to change carry the
+        // fault too.
+        for (DiscLine& line : lines) {
+            if (line.status == DiscLine::kWouldChange) describeFault(e, line);
+        }
+        for (const std::size_t l : changedLines) describeFault(e, lines[l]);
         describeFault(e, current);
         lines.push_back(std::move(current));
     }
