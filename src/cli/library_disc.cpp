@@ -132,6 +132,8 @@ void writeDisc(std::vector<editing::EditorState>& states, const DiscRun& run,
     try {
         run.serialized([&] {
             changed = editing::writeChanges(written);
+            // A write that found nothing to change left no record for the batch to undo.
+            if (!changed) return;
             // The write is done whatever befalls the batch's list of it.
             try {
                 run.written(disc, titleSet);
