@@ -240,40 +240,34 @@ bool subpictureKind(const ifo::RegisterKinds& registers, int reg) {
 // could tell the edited values from the old ones.
 std::vector<int> hiddenStartValues(const std::vector<FoundCommand>& found,
                                    const ifo::RegisterKinds& registers) {
-    constexpr int kSelect = 0x80;
-    constexpr int kDisplay = 0x40;
+    using ifo::kSubpictureDisplay;
     std::vector<int> edited;
-    std::set<int> stored, read;  // on the start path: registers given a number, selected from
+    std::set<int> stored;  // the registers a start command stores a number into
     bool shownSomewhere = false;
-    std::vector<const FoundCommand*> selecting;
+    std::vector<std::pair<const FoundCommand*, int>> selecting;  // at the start, from registers
     for (const FoundCommand& command : found) {
-        const ifo::Command& c = command.bytes;
-        const ifo::DecodedCommand d = ifo::decodeCommand(c);
-        const bool immediate = (c[0] & 0x10) != 0;
-        if (d.type == 2 && d.systemOperation == 1 && (c[4] & kSelect)) {
-            if (immediate) {
-                shownSomewhere |= (c[4] & kDisplay) != 0;
-                if (command.start && !d.compare && (c[4] & kDisplay)) edited.push_back(c[4] & 0x7F);
-            } else if (command.start) {
-                read.insert(c[4] & 0x0F);
-                selecting.push_back(&command);
+        const ifo::DecodedCommand d = ifo::decodeCommand(command.bytes);
+        if (const auto selected = ifo::subpictureSelection(command.bytes)) {
+            if (!selected->immediate) {
+                if (command.start) selecting.push_back({&command, selected->value});
+            } else if (selected->value & kSubpictureDisplay) {
+                shownSomewhere = true;
+                if (command.start && !d.compare) edited.push_back(selected->value);
             }
         }
-        if (d.set && d.set->source.immediate && subpictureKind(registers, d.set->target)) {
-            const int value = (c[static_cast<std::size_t>(d.set->source.at)] << 8) |
-                              c[static_cast<std::size_t>(d.set->source.at) + 1];
-            const bool shows = d.set->operation == 1 ? (value & kDisplay) != 0
-                                                     : d.set->operation == 10 && (value & kDisplay);
-            shownSomewhere |= shows;
-            if (command.start && !d.set->guarded && d.set->operation == 1) {
-                stored.insert(d.set->target);
-                if (value & kDisplay) edited.push_back(value);
-            }
+        if (!d.set || !d.set->source.immediate || !subpictureKind(registers, d.set->target))
+            continue;
+        const int value = ifo::immediateOf(command.bytes, d.set->source);
+        const bool move = d.set->operation == ifo::kSetMove;
+        shownSomewhere |= (move || d.set->operation == ifo::kSetOr) && (value & kSubpictureDisplay);
+        if (command.start && !d.set->guarded && move) {
+            stored.insert(d.set->target);
+            if (value & kSubpictureDisplay) edited.push_back(value);
         }
     }
     std::vector<std::pair<const FoundCommand*, std::string>> refused;
-    for (const FoundCommand* command : selecting) {
-        if (shownSomewhere && !stored.count(command->bytes[4] & 0x0F))
+    for (const auto& [command, reg] : selecting) {
+        if (shownSomewhere && !stored.count(reg))
             refused.push_back({command, editing::kHiddenStartUnfollowed});
     }
     if (!edited.empty()) {
@@ -288,10 +282,9 @@ std::vector<int> hiddenStartValues(const std::vector<FoundCommand>& found,
                 continue;
             }
             if (!subpictureKind(registers, left)) continue;
-            const std::size_t at = static_cast<std::size_t>(d.compare->right.at);
-            const int value = (command.bytes[at] << 8) | command.bytes[at + 1];
+            const int value = ifo::immediateOf(command.bytes, d.compare->right);
             for (const int before : edited) {
-                if (value == before || value == (before & ~kDisplay)) {
+                if (value == before || value == (before & ~kSubpictureDisplay)) {
                     refused.push_back({&command, editing::kHiddenStartCompared});
                     break;
                 }

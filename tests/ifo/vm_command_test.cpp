@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -64,6 +66,22 @@ TEST(VmCommand, RegistersTakeTheKindOfTheStreamsTheyCarry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ifo::streamRegisters(c.commands), kinds(c.expected));
+    }
+}
+
+TEST(VmCommand, SetStnTellsTheSubpictureItSelects) {
+    using Selection = std::optional<std::pair<bool, int>>;
+    const std::pair<Command, Selection> cases[] = {
+        {{0x51, 0, 0, 0, 0xC1, 0, 0, 0}, std::pair{true, 0x41}},     // subtitle 2 shown
+        {{0x51, 0, 0, 0x81, 0x81, 0, 0, 0}, std::pair{true, 0x01}},  // hidden
+        {{0x41, 0, 0, 0x8C, 0x8D, 0, 0, 0}, std::pair{false, 13}},   // from g13
+        {{0x51, 0, 0, 0x81, 0x41, 0, 0, 0}, std::nullopt},           // audio only
+        {{0x71, 0, 0, 0x0D, 0, 0x41, 0, 0}, std::nullopt},           // g13 = 0x41
+    };
+    for (const auto& [command, expected] : cases) {
+        const auto found = ifo::subpictureSelection(command);
+        EXPECT_EQ(found ? Selection(std::pair{found->immediate, found->value}) : std::nullopt,
+                  expected);
     }
 }
 
