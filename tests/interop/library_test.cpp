@@ -451,6 +451,29 @@ TEST(LibraryAllTitleSets, WritesEveryTitleSetOfADiscInOneWrite) {
     EXPECT_EQ(differences(snapshot(disc), pristine), kNone);
 }
 
+// A title set that fails after another was planned to change: the disc is written whole or not
+// at all, and both lines say why.
+TEST(LibraryAllTitleSets, AFaultInOneTitleSetWritesNone) {
+    const fixtures::TempFolder work, state;
+    const std::string disc = work.path() + "/library/disc";
+    fs::create_directories(disc);
+    fs::copy(kDiscs + "/two-sets", disc, fs::copy_options::recursive);
+    fs::remove(disc + "/VIDEO_TS/VTS_02_1.VOB");
+    const auto pristine = snapshot(disc);
+    const fixtures::CommandResult run = fixtures::runCommand(
+        "XDG_STATE_HOME=" + state.path() + " " + TROVIK_CLI + " --library " + work.path() +
+        "/library --all-title-sets --prefer-audio de " + "--counts-from-vob --apply --json");
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t set = 1; set <= 2; ++set) {
+        EXPECT_EQ(lines[set]["status"], "failed") << lines[set];
+        EXPECT_EQ(lines[set]["file"], "VTS_02_1.VOB");
+    }
+    EXPECT_EQ(differences(snapshot(disc), pristine), kNone);
+    EXPECT_FALSE(fs::exists(state.path() + "/trovik/undo"));
+}
+
 // The probe's counts and forced pictures, on a copy of the probe disc whose set 1 declares a
 // third audio and subtitle stream that no packet carries.
 TEST(LibraryProbe, CountsAndForcedSubtitlesFromTheVobs) {
