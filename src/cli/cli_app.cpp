@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: trovik-cli [--json] FOLDER [--title-set N] [--count TEXT] [--audio-order LIST]\n"
-    "       [--default-audio K] [--sub-order LIST] [--default-sub K] [--lang K=CODE|none]...\n"
+    "       [--default-audio K] [--sub-order LIST] [--default-sub K|none] [--lang K=CODE|none]...\n"
     "       [--audio-purpose K=PURPOSE]... [--sub-count N] [--sub K=CODE|none]...\n"
     "       [--sub-purpose K=PURPOSE]... [--probe] [--restore-from-backup] [--write | --undo]\n"
     "       [--audio-sample K=FILE.wav]... [--subtitle-sample K=FILE.png]... [--sample-start S]\n"
@@ -272,8 +272,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                    "put the subtitle streams in a new order, as --audio-order")
         ->type_name("LIST");
     app.add_option("--default-sub", options.order.defaultSubtitle,
-                   "make subtitle stream K (as scanned) number 1, as --default-audio")
-        ->type_name("K");
+                   "make subtitle stream K (as scanned) number 1, as --default-audio; none: "
+                   "start the title with no subtitle shown, keeping the disc's start selection "
+                   "of the stream, where its commands allow that exactly")
+        ->type_name("K|none")
+        ->transform(CLI::Transformer({{"none", std::to_string(kDefaultSubNone)}}));
     app.add_option("--lang", languages,
                    "set the language of audio stream K (1 ... 8) to CODE, a two-letter ISO 639-1 "
                    "code (ru, en, de, ...), or none to leave the stored code as it is; may be "

@@ -79,8 +79,9 @@ LibraryOptions parse(int argc, const char* const* argv, CLI::App& app) {
     preferAudio->type_name("LANGS");
     CLI::Option* preferSub = app.add_option(
         "--prefer-sub", subtitles,
-        "likewise for the subtitles; none as the last choice leaves them as they are rather than "
-        "taking a language after it");
+        "likewise for the subtitles; none as the last choice, when the title set has none of "
+        "the languages before it, starts the title with no subtitle shown, as --default-sub "
+        "none does");
     preferSub->type_name("LANGS");
     CLI::Option* counts = app.add_flag(
         "--counts-from-vob", options.rules.countsFromVob,
@@ -91,10 +92,10 @@ LibraryOptions parse(int argc, const char* const* argv, CLI::App& app) {
         "report streams with some forced pictures");
     app.add_flag("--all-title-sets", options.rules.allTitleSets,
                  "apply the rules to every title set, not only the movie's");
-    CLI::Option* apply =
-        app.add_flag("--apply", options.apply,
-                     "write the changes, each title set as one write, as one batch; without it "
-                     "nothing is written or made");
+    CLI::Option* apply = app.add_flag(
+        "--apply", options.apply,
+        "write the changes, each disc as one write (all its title sets), as one batch; without it "
+        "nothing is written or made");
     app.add_flag("--allow-network", options.allowNetwork,
                  "write discs on a network file system (NFS, SMB/CIFS) too");
     app.add_option("--jobs", options.jobs, "discs scanned and probed at once (default 2)")

@@ -63,8 +63,8 @@ media::ProbeResult probe(const editing::EditorState& state) {
                                  [](std::uint64_t, std::uint64_t) { return true; });
 }
 
-// The rules on the title set the editor holds, and the write when the run applies them.
-void runTitleSet(editing::Editor& editor, const DiscRun& run, DiscLine& line) {
+// The rules on the title set the editor holds; true when the run is to write what they changed.
+bool runTitleSet(editing::Editor& editor, const DiscRun& run, DiscLine& line) {
     editing::EditorState& state = editor.state();
     line.titleSet = state.titleSet();
     line.scanned = true;
@@ -85,49 +85,72 @@ void runTitleSet(editing::Editor& editor, const DiscRun& run, DiscLine& line) {
         } else {
             line.status = DiscLine::kUnchanged;
         }
-        return;
+        return false;
     }
-    // A copy: the write replaces the scanned disc.
-    const std::string disc = state.disc()->source.path();
-    const std::optional<std::string> network = run.networkOf(disc);
+    const std::optional<std::string> network = run.networkOf(state.disc()->source.path());
     if (!run.apply) {
         editing::checkedStreamCount(state);
-        if (editing::audioReordered(state) || editing::subtitlesReordered(state)) {
+        if (editing::streamOrderOf(state).any()) {
             const std::string remap = editing::describeStreamOrder(state);
             if (startsWith(remap, editing::kRefuseReorder) ||
                 startsWith(remap, editing::kRefuseReorderVob)) {
                 line.status = DiscLine::kRefused;
                 line.code = "reorder";
                 line.message = remap;
-                return;
+                return false;
             }
             if (!remap.empty()) line.notes.push_back(remap);
         }
         if (network) line.notes.push_back(kNetworkNote + *network);
         line.status = DiscLine::kWouldChange;
-        return;
+        return false;
     }
     if (network && !run.allowNetwork) {
         line.status = DiscLine::kRefused;
         line.code = "network";
         line.message = kNetworkRefused + *network;
+        return false;
+    }
+    if (network) line.notes.push_back(kNetworkNote + *network);
+    return true;
+}
+
+// One write for every title set the rules changed (each state holding one): one journal, one
+// undo record, one entry of the batch.
+void writeDisc(std::vector<editing::EditorState>& states, const DiscRun& run,
+               const std::vector<DiscLine*>& lines) {
+    std::vector<editing::EditorState*> written;
+    std::vector<std::size_t> warnings;
+    for (editing::EditorState& state : states) {
+        written.push_back(&state);
+        warnings.push_back(state.warnings().size());
+    }
+    // A copy: the write replaces the scanned disc.
+    const std::string disc = states.front().disc()->source.path();
+    const int titleSet = states.size() == 1 ? states.front().titleSet() : 0;
+    bool changed = false;
+    try {
+        run.serialized([&] {
+            changed = editing::writeChanges(written);
+            // A write that found nothing to change left no record for the batch to undo.
+            if (!changed) return;
+            // The write is done whatever befalls the batch's list of it.
+            try {
+                run.written(disc, titleSet);
+            } catch (const std::exception& e) {
+                lines.front()->notes.push_back(kBatchNotNoted + e.what());
+            }
+        });
+    } catch (const std::exception& e) {
+        for (DiscLine* line : lines) describeFault(e, *line);
         return;
     }
-    const std::size_t warnings = state.warnings().size();
-    run.serialized([&] {
-        editor.write();
-        // The write is done whatever befalls the batch's list of it.
-        try {
-            run.written(disc, line.titleSet);
-        } catch (const std::exception& e) {
-            line.notes.push_back(kBatchNotNoted + e.what());
-        }
-    });
-    if (network) line.notes.push_back(kNetworkNote + *network);
-    for (std::size_t w = warnings; w < state.warnings().size(); ++w) {
-        line.notes.push_back(state.warnings()[w]);
+    for (std::size_t s = 0; s < states.size(); ++s) {
+        const std::vector<std::string>& all = states[s].warnings();
+        lines[s]->notes.insert(lines[s]->notes.end(), all.begin() + static_cast<long>(warnings[s]),
+                               all.end());
+        lines[s]->status = changed ? DiscLine::kChanged : DiscLine::kUnchanged;
     }
-    line.status = DiscLine::kChanged;
 }
 
 }  // namespace
@@ -146,6 +169,9 @@ std::vector<DiscLine> runDisc(const FoundDisc& found, const DiscRun& run) {
             lineOf(found.path, DiscLine::kFailed, "unreadable", kFolderUnreadable + found.error)};
     }
     std::vector<DiscLine> lines;
+    // Each changed title set's edits, written together once the rules have run on all.
+    std::vector<editing::EditorState> changed;
+    std::vector<std::size_t> changedLines;
     DiscLine current;
     current.path = found.path;
     editing::Editor editor([&](const std::string& message) { current.notes.push_back(message); });
@@ -180,12 +206,29 @@ std::vector<DiscLine> runDisc(const FoundDisc& found, const DiscRun& run) {
         }
         for (const int number : titleSets) {
             if (run.rules.allTitleSets) editor.selectTitleSet(number);
-            runTitleSet(editor, run, current);
+            if (runTitleSet(editor, run, current)) {
+                changed.push_back(editor.state());
+                // The copy is plain data: the editor's hooks stay with the editor.
+                changed.back().onCountTextChange = nullptr;
+                changed.back().onChange = nullptr;
+                changedLines.push_back(lines.size());
+            }
             lines.push_back(std::move(current));
             current = DiscLine{};
             current.path = found.path;
         }
+        if (!changed.empty()) {
+            std::vector<DiscLine*> written;
+            for (const std::size_t l : changedLines) written.push_back(&lines[l]);
+            writeDisc(changed, run, written);
+        }
     } catch (const std::exception& e) {
+        // The disc is written whole or not at all: the title sets it was to change carry the
+        // fault too.
+        for (DiscLine& line : lines) {
+            if (line.status == DiscLine::kWouldChange) describeFault(e, line);
+        }
+        for (const std::size_t l : changedLines) describeFault(e, lines[l]);
         describeFault(e, current);
         lines.push_back(std::move(current));
     }

@@ -4,6 +4,7 @@
 
 #include "catalog/languages.h"
 #include "catalog/purposes.h"
+#include "editing/stream_order.h"
 
 namespace cli {
 
@@ -96,9 +97,12 @@ void preferSubtitle(editing::EditorState& state, const std::vector<std::string>&
     const int n = number(state.subtitleCountText());
     const auto list = [&](int k) -> const editing::StreamList& { return state.subtitle(k); };
     for (const std::string& code : codes) {
-        // No subtitle rather than a later language: the streams stay as they are.
+        // No subtitle rather than a later language: the streams stay as they are, the start
+        // shows none.
         if (code == kNoSubtitle) {
             outcome.matched = true;
+            if (editing::startWithoutSubtitle(state))
+                outcome.changes.push_back("subtitles: none at start");
             return;
         }
         const int k = listWith(code, n, list);

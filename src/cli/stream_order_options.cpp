@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editing/stream_order.h"
+
 namespace cli {
 
 namespace {
@@ -72,12 +74,18 @@ void applyStreamOrder(editing::EditorState& state, const StreamOrderOptions& opt
     if (options.defaultAudio) checkStream("--default-audio", *options.defaultAudio, audio);
     if (options.subtitleOrder)
         subtitleFrom = permutation("--sub-order", *options.subtitleOrder, subtitles);
-    if (options.defaultSubtitle) checkStream("--default-sub", *options.defaultSubtitle, subtitles);
+    const bool noSubtitle = options.defaultSubtitle == kDefaultSubNone;
+    if (options.defaultSubtitle && !noSubtitle)
+        checkStream("--default-sub", *options.defaultSubtitle, subtitles);
 
     order(audioFrom, audioAt, [&](int k, int to) { state.moveList(k, to); });
     if (options.defaultAudio) state.makeDefaultAudio(audioAt(*options.defaultAudio));
     order(subtitleFrom, subtitleAt, [&](int k, int to) { state.moveSubtitle(k, to); });
-    if (options.defaultSubtitle) state.makeDefaultSubtitle(subtitleAt(*options.defaultSubtitle));
+    if (noSubtitle) {
+        editing::startWithoutSubtitle(state);
+    } else if (options.defaultSubtitle) {
+        state.makeDefaultSubtitle(subtitleAt(*options.defaultSubtitle));
+    }
 }
 
 }  // namespace cli

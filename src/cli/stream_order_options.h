@@ -14,8 +14,10 @@ struct StreamOrderOptions {
     std::optional<std::string> audioOrder;
     std::optional<int> defaultAudio;
     std::optional<std::string> subtitleOrder;
-    std::optional<int> defaultSubtitle;
+    std::optional<int> defaultSubtitle;  // kDefaultSubNone: no subtitle shown at the start
 };
+// --default-sub none.
+constexpr int kDefaultSubNone = 0;
 
 // A list or number that does not fit the title set's streams.
 class StreamOrderUsage : public std::runtime_error {
@@ -24,7 +26,8 @@ class StreamOrderUsage : public std::runtime_error {
 };
 
 // Puts the scanned streams in the options' order, against `audio` and `subtitles` streams:
-// each list a permutation of 1 … N, each K within 1 … N, else StreamOrderUsage.
+// each list a permutation of 1 … N, each K within 1 … N, else StreamOrderUsage. A start
+// without subtitles is refused (txn::WriteRefused) where the disc's commands do not allow it.
 void applyStreamOrder(editing::EditorState& state, const StreamOrderOptions& options, int audio,
                       int subtitles);
 

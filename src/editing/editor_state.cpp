@@ -101,6 +101,7 @@ void EditorState::resetLists() {
     for (int k = 1; k <= kSubtitleLists; ++k) loadSubtitle(k, {});
     update(audioDefault_, false);
     update(subtitleDefault_, false);
+    update(subtitleHidden_, false);
 }
 
 namespace {
@@ -146,7 +147,13 @@ void EditorState::makeDefaultAudio(int k) {
 void EditorState::makeDefaultSubtitle(int k) {
     moved(subtitles_, k, 1);
     subtitleDefault_ = true;
+    subtitleHidden_ = false;
     changed();
+}
+
+void EditorState::hideSubtitleAtStart(bool hidden) {
+    if (hidden) subtitleDefault_ = false;
+    update(subtitleHidden_, hidden);
 }
 
 void EditorState::orderWritten() {
@@ -154,7 +161,7 @@ void EditorState::orderWritten() {
     for (std::size_t i = 0; i < subtitles_.size(); ++i) {
         subtitles_[i].from = static_cast<int>(i + 1);
     }
-    audioDefault_ = subtitleDefault_ = false;
+    audioDefault_ = subtitleDefault_ = subtitleHidden_ = false;
     changed();
 }
 

@@ -108,6 +108,11 @@ class EditorState {
     void makeDefaultSubtitle(int k);
     bool audioDefaultChosen() const { return audioDefault_; }
     bool subtitleDefaultChosen() const { return subtitleDefault_; }
+    // The title starts with no subtitle shown: the write turns off the display flag of the
+    // title's unconditional start selection, keeping its stream. In place of a default
+    // subtitle, and the other way round.
+    void hideSubtitleAtStart(bool hidden);
+    bool subtitleHiddenChosen() const { return subtitleHidden_; }
     // The disc now holds the streams in the lists' order: each list's `from` becomes its
     // position.
     void orderWritten();
@@ -148,6 +153,7 @@ class EditorState {
     bool scanComplete_ = false;
     bool audioDefault_ = false;
     bool subtitleDefault_ = false;
+    bool subtitleHidden_ = false;
     bool interruptedWriteUndone_ = false;
     txn::Storage* storage_ = &txn::posixStorage();
     std::string undoRoot_ = txn::UndoStore::defaultRoot();

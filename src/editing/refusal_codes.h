@@ -21,5 +21,6 @@ inline const ifo::ErrorCode kReorderVob{"reorder-vob"};
 inline const ifo::ErrorCode kReorderBackup{"reorder-backup"};
 inline const ifo::ErrorCode kNothingToRestore{"nothing-to-restore"};
 inline const ifo::ErrorCode kRestoreSize{"restore-size"};
+inline const ifo::ErrorCode kReorderIndirect{"reorder-indirect"};
 
 }  // namespace editing::code

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <utility>
 
+#include "editing/refusal_codes.h"
 #include "ifo/byte_file.h"
 #include "ifo/layout.h"
 #include "plan/stream_commands.h"
@@ -51,8 +53,14 @@ std::optional<VobFile> openVob(const ifo::DiscSource& source, const std::string&
 }  // namespace
 
 ifo::StreamRenumbering StreamOrder::renumbering() const {
-    return {audioFrom.empty() ? std::vector<int>{} : inverse(audioFrom),
-            subpictureFrom.empty() ? std::vector<int>{} : inverse(subpictureFrom)};
+    std::vector<int> subpicture = inverse(subpictureFrom);
+    // Hiding the start's subtitle moves no stream, but the subpicture numbers are followed
+    // through the registers as a renumbering's are.
+    if (subpicture.empty() && subpictureHidden) {
+        subpicture.resize(EditorState::kSubtitleLists);
+        std::iota(subpicture.begin(), subpicture.end(), 0);
+    }
+    return {inverse(audioFrom), subpicture};
 }
 
 StreamOrder streamOrderOf(const EditorState& state) {
@@ -65,6 +73,7 @@ StreamOrder streamOrderOf(const EditorState& state) {
         order.subpictureFrom = fromOf(state.subtitles());
         order.subpictureDefault = state.subtitleDefaultChosen();
     }
+    order.subpictureHidden = state.subtitleHiddenChosen();
     return order;
 }
 
@@ -198,6 +207,19 @@ std::vector<std::string> playerStartLines(const PlayerStarts& starts) {
 std::string remapLine(int programCommands, int buttonCommands) {
     return "Команд выбора дорожки будет исправлено: " + std::to_string(programCommands) +
            " в программах, " + std::to_string(buttonCommands) + " в кнопках меню";
+}
+
+bool startWithoutSubtitle(EditorState& state) {
+    const ScannedTitleSet* set = state.disc() ? state.disc()->titleSet(state.titleSet()) : nullptr;
+    if (!set) throw txn::WriteRefused(code::kNoMovie, kRefuseNoMovie);
+    StreamOrder order;
+    order.subpictureHidden = true;
+    const ifo::DiscSource source = ifo::DiscSource::open(state.disc()->source.path());
+    const OrderPlan plan = planStreamOrder(order, scannedInput(*state.disc(), *set), set->number,
+                                           titleSetVobs(source, set->number));
+    if (plan.information.empty() && plan.buttons.empty()) return false;
+    state.hideSubtitleAtStart(true);
+    return true;
 }
 
 std::string describeStreamOrder(const StreamOrder& order, const ScannedDisc& disc, int titleSet) {

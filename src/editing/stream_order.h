@@ -23,18 +23,30 @@ inline const std::string kRefuseReorder =
 inline const std::string kVmgSelectsStreams =
     "команда меню диска (VIDEO_TS) выбирает дорожку, а на диске несколько VTS сетов: неясно, "
     "к какому из них она относится";
+// Followed by why and where, as kRefuseReorder.
+inline const std::string kRefuseHiddenStart =
+    "Фильм нельзя начать без субтитров: как диск выбирает субтитры при старте, нельзя изменить "
+    "точно, ничего не записано. Причина: ";
+inline const std::string kHiddenStartUnfollowed =
+    "дорожку субтитров при старте выбирает регистр, в который на пути к фильму не записывается "
+    "число";
+inline const std::string kHiddenStartCompared =
+    "команда сравнивает дорожку субтитров так, что без показа субтитров сравнение может выйти "
+    "иначе";
 inline const std::string kRefuseReorderVob =
     "Порядок дорожек нельзя изменить: на диске нет файлов VOB, на которые указывает карта "
     "VOBU, ничего не записано. Файлы: ";
 
 // The streams' new order: for each position (1 …) the number the stream had as scanned, and
-// whether a default was chosen. Empty for a kind whose order stays.
+// whether a default was chosen. Empty for a kind whose order stays. `subpictureHidden`: the
+// title starts with no subtitle shown, the start selection's display flag turned off.
 struct StreamOrder {
     std::vector<int> audioFrom;
     std::vector<int> subpictureFrom;
     bool audioDefault = false;
     bool subpictureDefault = false;
-    bool any() const { return !audioFrom.empty() || !subpictureFrom.empty(); }
+    bool subpictureHidden = false;
+    bool any() const { return !audioFrom.empty() || !subpictureFrom.empty() || subpictureHidden; }
     bool operator==(const StreamOrder&) const = default;
     // The new number (0-based) of each old one (0-based).
     ifo::StreamRenumbering renumbering() const;
@@ -98,6 +110,12 @@ struct PlayerStarts {
 PlayerStarts playerStarts(const StreamOrder& order, const ScannedDisc& disc, int titleSet);
 // "Плеер начнёт с: …", "После записи плеер начнёт с: …", and whether the write changes that.
 std::vector<std::string> playerStartLines(const PlayerStarts& starts);
+
+// Makes the state's title start with no subtitle shown (EditorState::hideSubtitleAtStart),
+// where the disc's commands select a shown one on the way into the title: true then. False,
+// the state left as it was, when the start already shows none. Reads the VOBs' navigation
+// packs; throws txn::WriteRefused where the start's subtitle cannot be turned off exactly.
+bool startWithoutSubtitle(EditorState& state);
 
 // The line the log shows for `order` on title set `titleSet` of the scanned disc: what the
 // write will remap, or why it would refuse. Empty when the order stays. Reads the VOBs'

@@ -1,7 +1,10 @@
 #include "editing/write.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
+#include <map>
+#include <stdexcept>
 #include <utility>
 
 #include "catalog/conversions.h"
@@ -231,106 +234,190 @@ ifo::Bytes slice(const ifo::Bytes& bytes, std::uint64_t position, std::size_t co
 
 }  // namespace
 
-bool writeChanges(EditorState& state) {
-    checkedStreamCount(state);
-    // Read before the write: it leaves the state as the disc then is.
-    const WriteSummary summary = summarizeWrite(state);
-    const ScannedDisc& scanned = *state.disc();
-    const ScannedTitleSet& set = *scanned.titleSet(state.titleSet());
-    const ifo::DiscSource source = openDisc(state.storage(), scanned.source.path());
-    checkReadable(set.damage, set.backup, source.displayPath(set.ifo.name));
-    checkReadable(scanned.vmgDamage, scanned.vmgBackup, source.displayPath(scanned.vmg.name));
+namespace {
 
-    // A new order of the streams reads the VOBs' navigation packs through the session, once,
-    // and patches button commands in some of them.
-    const StreamOrder order = streamOrderOf(state);
-    const std::vector<std::string> vobs = orderedWriteVobs(order, set, source);
+// One title set's share of a write.
+struct Part {
+    EditorState* state;
+    const ScannedTitleSet* set;
+    WriteSummary summary;  // read before the write, which leaves the state as the disc then is
+    StreamOrder order;
+    std::vector<std::string> vobs;  // the VOBs its plan reads, as the disc spells them
+    std::array<std::optional<std::size_t>, kWriteFiles> memberOfFile{};
+};
 
-    txn::UndoStore store(state.storage(), state.undoRoot());
-    txn::Session session = openWritable(state.storage(), placeOf(source), &store);
-    if (session.recovered()) state.appendLog(txn::kInterruptedWriteUndone);
-    for (const std::string& warning : session.recoveryWarnings()) state.appendWarning(warning);
+// The members of one write, each once: the information files read whole through the session
+// (and checked against what the scan read), the VOBs only where a plan reads them.
+class Members {
+  public:
+    Members(txn::Session& session, const ifo::DiscSource& source)
+        : session_(session), source_(source) {}
 
-    // The files the scan read, and what it read of each; a backup the disc lacks is not made.
+    std::size_t file(const ScannedFile& read) {
+        if (const auto known = find(read.name)) return *known;
+        const txn::Member member = memberOf(source_, read.name);
+        ifo::Bytes bytes = session_.read(member);
+        // Every file must hold exactly what the scan read.
+        if (bytes != read.bytes) {
+            throw txn::WriteRefused(txn::code::kStale, txn::kRefuseStale,
+                                    source_.displayPath(member.name));
+        }
+        return add(read.name, member, std::move(bytes));
+    }
+    // A VOB a plan patches becomes a member; one it only reads does not.
+    std::size_t vob(const std::string& name) {
+        if (const auto known = find(name)) return *known;
+        return add(name, located(name), std::nullopt);
+    }
+    ifo::Bytes readVob(const std::string& name, std::uint64_t position, std::size_t count) {
+        return session_.read(located(name), position, count);
+    }
+
+    // A file's bytes as the write found them, and as the plans so far leave them; none for
+    // a VOB.
+    const std::optional<ifo::Bytes>& before(std::size_t m) const { return before_[m]; }
+    std::optional<ifo::Bytes>& planned(std::size_t m) { return planned_[m]; }
+    const std::vector<txn::Member>& all() const { return members_; }
+
+  private:
+    std::optional<std::size_t> find(const std::string& name) const {
+        for (std::size_t m = 0; m < names_.size(); ++m) {
+            if (names_[m] == name) return m;
+        }
+        return std::nullopt;
+    }
+    const txn::Member& located(const std::string& name) {
+        auto vob = vobs_.find(name);
+        if (vob == vobs_.end()) vob = vobs_.emplace(name, memberOf(source_, name)).first;
+        return vob->second;
+    }
+    std::size_t add(const std::string& name, const txn::Member& member,
+                    std::optional<ifo::Bytes> bytes) {
+        names_.push_back(name);
+        members_.push_back(member);
+        before_.push_back(bytes);
+        planned_.push_back(std::move(bytes));
+        return members_.size() - 1;
+    }
+
+    txn::Session& session_;
+    const ifo::DiscSource& source_;
+    std::vector<std::string> names_;  // as the scan or the plan names them
+    std::vector<txn::Member> members_;
+    std::map<std::string, txn::Member> vobs_;
+    // Deques: a plan's input points into them while later members are added.
+    std::deque<std::optional<ifo::Bytes>> before_, planned_;
+};
+
+// The part's patches on the write's members, planned on the files as the parts before it
+// leave them, which then hold its patches too.
+std::vector<txn::Patch> planPart(Part& part, Members& members, const ifo::DiscSource& source) {
+    const ScannedDisc& scanned = *part.state->disc();
     const std::array<const ScannedFile*, kWriteFiles> read = {
-        &set.ifo, set.backup.file ? &*set.backup.file : nullptr, &scanned.vmg,
+        &part.set->ifo, part.set->backup.file ? &*part.set->backup.file : nullptr, &scanned.vmg,
         scanned.vmgBackup.file ? &*scanned.vmgBackup.file : nullptr};
-    std::vector<txn::Member> members;
-    std::array<std::size_t, kWriteFiles> memberOfFile{};
-    std::array<ifo::Bytes, kWriteFiles> contents;
     WriteInput input;
     for (std::size_t f = 0; f < kWriteFiles; ++f) {
         if (!read[f]) continue;
-        const txn::Member member = memberOf(source, read[f]->name);
-        contents[f] = session.read(member);
-        // Every file must hold exactly what the scan read.
-        if (contents[f] != read[f]->bytes) {
-            throw txn::WriteRefused(txn::code::kStale, txn::kRefuseStale,
-                                    source.displayPath(member.name));
-        }
-        memberOfFile[f] = members.size();
-        members.push_back(member);
-        input.contents[f] = &contents[f];
-        input.paths[f] = source.displayPath(member.name);
+        const std::size_t m = members.file(*read[f]);
+        part.memberOfFile[f] = m;
+        input.contents[f] = &*members.planned(m);
+        input.paths[f] = source.displayPath(read[f]->name);
     }
-    // The VOBs are read only where the plan reads them; those it patches become members.
-    std::vector<txn::Member> vobMembers;
-    for (const std::string& vob : vobs) vobMembers.push_back(memberOf(source, vob));
+    // A plan reads the VOBs as the disc holds them: no earlier part patches one a later one
+    // reads, as the Video Manager's buttons, the one VOB title sets share, are never remapped
+    // on a disc of several.
     const auto readVob = [&](const std::string& name, std::uint64_t position, std::size_t count) {
-        const auto vob = std::find(vobs.begin(), vobs.end(), name);
-        return session.read(vobMembers[static_cast<std::size_t>(vob - vobs.begin())], position,
-                            count);
+        return members.readVob(name, position, count);
     };
-
-    std::vector<txn::Patch> patches = planOrderedWrite(state, order, input, vobs, readVob);
-    std::vector<std::optional<std::size_t>> memberOfVob(vobs.size());
+    std::vector<txn::Patch> patches =
+        planOrderedWrite(*part.state, part.order, input, part.vobs, readVob);
     for (txn::Patch& patch : patches) {
-        if (patch.member < kWriteFiles) {
-            patch.member = memberOfFile[patch.member];
-            continue;
+        patch.member = patch.member < kWriteFiles
+                           ? *part.memberOfFile[patch.member]
+                           : members.vob(part.vobs[patch.member - kWriteFiles]);
+        if (std::optional<ifo::Bytes>& bytes = members.planned(patch.member)) {
+            std::copy(patch.bytes.begin(), patch.bytes.end(),
+                      bytes->begin() + static_cast<long>(patch.position));
         }
-        std::optional<std::size_t>& member = memberOfVob[patch.member - kWriteFiles];
-        if (!member) {
-            member = members.size();
-            members.push_back(vobMembers[patch.member - kWriteFiles]);
-        }
-        patch.member = *member;
     }
-    std::vector<std::optional<std::size_t>> fileOfMember(members.size());
-    for (std::size_t f = 0; f < kWriteFiles; ++f) {
-        if (read[f]) fileOfMember[memberOfFile[f]] = f;
+    return patches;
+}
+
+}  // namespace
+
+bool writeChanges(EditorState& state) { return writeChanges(std::vector<EditorState*>{&state}); }
+
+bool writeChanges(const std::vector<EditorState*>& states) {
+    std::vector<Part> parts;
+    for (EditorState* state : states) {
+        checkedStreamCount(*state);
+        if (state->disc() != states.front()->disc())
+            throw std::logic_error("the title sets of one write come from one scan");
+        parts.push_back({state,
+                         state->disc()->titleSet(state->titleSet()),
+                         summarizeWrite(*state),
+                         streamOrderOf(*state),
+                         {},
+                         {}});
+    }
+    EditorState& first = *states.front();
+    const ScannedDisc& scanned = *first.disc();
+    const ifo::DiscSource source = openDisc(first.storage(), scanned.source.path());
+    for (Part& part : parts) {
+        checkReadable(part.set->damage, part.set->backup, source.displayPath(part.set->ifo.name));
+        // A new order of the streams reads the VOBs' navigation packs through the session,
+        // once, and patches button commands in some of them.
+        part.vobs = orderedWriteVobs(part.order, *part.set, source);
+    }
+    checkReadable(scanned.vmgDamage, scanned.vmgBackup, source.displayPath(scanned.vmg.name));
+
+    txn::UndoStore store(first.storage(), first.undoRoot());
+    txn::Session session = openWritable(first.storage(), placeOf(source), &store);
+    if (session.recovered()) first.appendLog(txn::kInterruptedWriteUndone);
+    for (const std::string& warning : session.recoveryWarnings()) first.appendWarning(warning);
+
+    Members members(session, source);
+    std::vector<txn::Patch> patches;
+    for (Part& part : parts) {
+        const std::vector<txn::Patch> own = planPart(part, members, source);
+        patches.insert(patches.end(), own.begin(), own.end());
     }
     const std::vector<txn::Change> changes =
         txn::changesOf(patches, [&](std::size_t member, std::uint64_t position, std::size_t count) {
-            if (!fileOfMember[member]) return session.read(members[member], position, count);
-            return slice(contents[*fileOfMember[member]], position, count);
+            const std::optional<ifo::Bytes>& before = members.before(member);
+            if (!before) return session.read(members.all()[member], position, count);
+            return slice(*before, position, count);
         });
     if (changes.empty()) {
-        state.appendLog(kNothingWritten);
+        for (const Part& part : parts) part.state->appendLog(kNothingWritten);
         return false;
     }
-    const txn::Committed committed =
-        session.commit(members, changes, &store, txn::UndoStore::canonicalDisc(source.path()));
+    const txn::Committed committed = session.commit(members.all(), changes, &store,
+                                                    txn::UndoStore::canonicalDisc(source.path()));
 
     // The disc as written, so that a second write in the same window is not taken for a stale one.
     auto written = std::make_shared<ScannedDisc>(scanned);
-    for (const txn::Change& change : changes) {
-        if (!fileOfMember[change.member]) continue;
-        ifo::Bytes& bytes = contents[*fileOfMember[change.member]];
-        std::copy(change.after.begin(), change.after.end(),
-                  bytes.begin() + static_cast<long>(change.position));
+    const auto bytesOf = [&](const std::optional<std::size_t>& member) -> const ifo::Bytes& {
+        return *members.planned(*member);
+    };
+    for (const Part& part : parts) {
+        for (ScannedTitleSet& s : written->titleSets) {
+            if (!s.present || s.number != part.set->number) continue;
+            s.ifo.bytes = bytesOf(part.memberOfFile[kTitleSet]);
+            if (s.backup.file) s.backup.file->bytes = bytesOf(part.memberOfFile[kTitleSetBackup]);
+        }
     }
-    for (ScannedTitleSet& s : written->titleSets) {
-        if (!s.present || s.number != set.number) continue;
-        s.ifo.bytes = contents[kTitleSet];
-        if (s.backup.file) s.backup.file->bytes = contents[kTitleSetBackup];
+    const Part& any = parts.front();
+    written->vmg.bytes = bytesOf(any.memberOfFile[kVmg]);
+    if (written->vmgBackup.file)
+        written->vmgBackup.file->bytes = bytesOf(any.memberOfFile[kVmgBackup]);
+    for (const Part& part : parts) {
+        part.state->setDisc(written);
+        part.state->appendLog(writtenText(part.summary));
+        if (part.order.any()) part.state->orderWritten();
     }
-    written->vmg.bytes = contents[kVmg];
-    if (written->vmgBackup.file) written->vmgBackup.file->bytes = contents[kVmgBackup];
-    state.setDisc(std::move(written));
-    state.appendLog(writtenText(summary));
-    for (const std::string& warning : committed.warnings) state.appendWarning(warning);
-    if (order.any()) state.orderWritten();
+    for (const std::string& warning : committed.warnings) first.appendWarning(warning);
     return true;
 }
 

@@ -59,5 +59,10 @@ std::vector<txn::Patch> planWrite(const EditorState& state, const WriteInput& in
 // as written, so that the next write finds it unchanged. Logs what was written; false, with
 // no journal and no undo record, when the disc already holds every byte of the edits.
 bool writeChanges(EditorState& state);
+// The same for several title sets of one scan in one write (one journal, one undo record):
+// each state holds one title set's edits, and each title set is planned on the Video Manager's
+// files as the title sets before it leave them, so that the bytes are those of the single
+// writes one after another. Every state is left as its single write leaves it.
+bool writeChanges(const std::vector<EditorState*>& states);
 
 }  // namespace editing

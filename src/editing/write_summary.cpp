@@ -58,7 +58,7 @@ std::string named(const std::vector<int>& list, const std::string& one, const st
 bool WriteSummary::anyEdit() const {
     return !audioLanguages.empty() || !audioPurposes.empty() || audioCount || audioOrder ||
            !subtitleLanguages.empty() || !subtitlePurposes.empty() || subtitleCount ||
-           subtitleOrder;
+           subtitleOrder || subtitleHidden;
 }
 
 WriteSummary summarizeWrite(const EditorState& state) {
@@ -89,6 +89,7 @@ WriteSummary summarizeWrite(const EditorState& state) {
     editedLists(state.subtitles(), std::min(subtitles, declaredSubtitles), vts,
                 ifo::vtsSubpictureEntry, summary.subtitleLanguages, summary.subtitlePurposes);
     summary.subtitleOrder = subtitlesReordered(state);
+    summary.subtitleHidden = state.subtitleHiddenChosen();
     return summary;
 }
 
@@ -107,6 +108,7 @@ std::string editsText(const WriteSummary& summary) {
     if (summary.subtitleCount)
         parts.push_back("число субтитров " + std::to_string(*summary.subtitleCount));
     if (summary.subtitleOrder) parts.push_back("порядок субтитров");
+    if (summary.subtitleHidden) parts.push_back("фильм начнётся без субтитров");
     std::string text;
     for (std::size_t i = 0; i < parts.size(); ++i) text += (i ? "; " : "") + parts[i];
     return text;

@@ -24,6 +24,7 @@ struct WriteSummary {
     std::vector<int> subtitlePurposes;
     std::optional<int> subtitleCount;
     bool subtitleOrder = false;
+    bool subtitleHidden = false;  // the title starts with no subtitle shown
     // Declared streams that the counts leave out: players lose them.
     std::vector<int> lostAudio;
     std::vector<int> lostSubtitles;

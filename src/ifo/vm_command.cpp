@@ -11,14 +11,11 @@ constexpr std::uint8_t kSystemNumber = 0x1F;
 constexpr std::uint8_t kGeneralNumber = 0x0F;
 constexpr std::uint8_t kImmediateSet = 0x10;
 constexpr std::uint8_t kImmediateCompare = 0x80;
-constexpr int kSetStreams = 1;
 constexpr int kSetRegisterMode = 3;
 constexpr int kEqual = 2;
 constexpr int kNotEqual = 3;
-constexpr int kMove = 1;
 constexpr int kSwap = 2;
 constexpr int kAnd = 9;
-constexpr int kOr = 10;
 constexpr std::uint8_t kSelectFlag = 0x80;  // SetSTN: this stream is set
 constexpr std::uint8_t kAudioValue = 0x7F;
 constexpr int kSubpictureNumber = 0x3F;  // below the display flag (0x40)
@@ -32,6 +29,19 @@ Operand reg(int at) { return Operand{false, at, false}; }
 Operand nibble(int at) { return Operand{false, at, true}; }
 
 }  // namespace
+
+int immediateOf(const Command& command, const Operand& operand) {
+    const auto at = static_cast<std::size_t>(operand.at);
+    return (command[at] << 8) | command[at + 1];
+}
+
+std::optional<SubpictureSelection> subpictureSelection(const Command& c) {
+    const DecodedCommand d = decodeCommand(c);
+    if (d.type != 2 || d.systemOperation != kSetStreamsOperation || !(c[4] & kSelectFlag))
+        return std::nullopt;
+    if (c[0] & kImmediateSet) return SubpictureSelection{true, c[4] & ~kSelectFlag};
+    return SubpictureSelection{false, c[4] & kGeneralNumber};
+}
 
 int registerOf(const Command& command, const Operand& operand) {
     const std::uint8_t byte = command[static_cast<std::size_t>(operand.at)];
@@ -74,7 +84,7 @@ DecodedCommand decodeCommand(const Command& c) {
             compare(reg(6), reg(7));
             d.transfers = !d.compare && links;
             if (d.systemOperation == kSetRegisterMode) {
-                d.set = DecodedCommand::Set{kMove, c[5] & kGeneralNumber,
+                d.set = DecodedCommand::Set{kSetMove, c[5] & kGeneralNumber,
                                             immediateOr(setImmediate, 2, 3), d.compare.has_value(),
                                             (c[5] & 0x80) != 0};
             } else if (d.systemOperation == 6) {
@@ -129,12 +139,12 @@ RegisterKinds streamRegisters(const std::vector<Command>& commands) {
     };
     for (const Command& c : commands) {
         const DecodedCommand d = decodeCommand(c);
-        if (d.type == 2 && d.systemOperation == kSetStreams && !(c[0] & kImmediateSet)) {
+        if (d.type == 2 && d.systemOperation == kSetStreamsOperation && !(c[0] & kImmediateSet)) {
             if (c[3] & kSelectFlag) audio[c[3] & kGeneralNumber] = true;
             if (c[4] & kSelectFlag) subpicture[c[4] & kGeneralNumber] = true;
         }
         if (d.set && !d.set->source.immediate &&
-            (d.set->operation == kMove || d.set->operation == kSwap)) {
+            (d.set->operation == kSetMove || d.set->operation == kSwap)) {
             relate(d.set->target, registerOf(c, d.set->source));
         }
         if (d.compare && !d.compare->right.immediate) {
@@ -205,9 +215,7 @@ class Remapper {
                renumbered(renumbering_.subpicture, value & kSubpictureNumber);
     }
 
-    int immediate(const Operand& o) const {
-        return (c_[static_cast<std::size_t>(o.at)] << 8) | c_[static_cast<std::size_t>(o.at) + 1];
-    }
+    int immediate(const Operand& o) const { return immediateOf(c_, o); }
     void putImmediate(const Operand& o, int value) {
         result_.bytes[static_cast<std::size_t>(o.at)] = static_cast<std::uint8_t>(value >> 8);
         result_.bytes[static_cast<std::size_t>(o.at) + 1] = static_cast<std::uint8_t>(value);
@@ -238,31 +246,33 @@ class Remapper {
             set.source.immediate ? RegisterKind::kOther : kindOf(set.source);
         if (!moving(target)) {
             if (!moving(source)) return {};
-            return set.operation == kMove || set.operation == kSwap ? kStreamOtherValue
-                                                                    : kStreamArithmetic;
+            return set.operation == kSetMove || set.operation == kSwap ? kStreamOtherValue
+                                                                       : kStreamArithmetic;
         }
         if (target == RegisterKind::kMixed) return kStreamMixed;
         if (set.counter) return kStreamCounter;
         if (set.source.immediate) {
             const int value = immediate(set.source);
-            if (set.operation == kMove) {
+            if (set.operation == kSetMove) {
                 const bool chosen =
                     unconditional &&
                     (target == RegisterKind::kAudio ? start.audio : start.subpicture);
-                putImmediate(set.source,
-                             chosen
-                                 ? (target == RegisterKind::kAudio ? 0 : value & ~kSubpictureNumber)
-                                 : mapped(target, value));
+                const int now =
+                    chosen ? (target == RegisterKind::kAudio ? 0 : value & ~kSubpictureNumber)
+                           : mapped(target, value);
+                const bool hidden =
+                    unconditional && target == RegisterKind::kSubpicture && start.hideSubpicture;
+                putImmediate(set.source, hidden ? now & ~kSubpictureDisplay : now);
                 return {};
             }
             // Setting or clearing the display flag leaves the number as it is.
             const bool keepsNumber =
                 target == RegisterKind::kSubpicture &&
                 ((set.operation == kAnd && (value & kSubpictureNumber) == kSubpictureNumber) ||
-                 (set.operation == kOr && (value & kSubpictureNumber) == 0));
+                 (set.operation == kSetOr && (value & kSubpictureNumber) == 0));
             return keepsNumber ? std::string() : kStreamArithmetic;
         }
-        if (set.operation == kMove || set.operation == kSwap)
+        if (set.operation == kSetMove || set.operation == kSwap)
             return source == target ? std::string() : kStreamOtherValue;
         return kStreamArithmetic;
     }
@@ -292,7 +302,9 @@ class Remapper {
             const int old = c_[4] & kSubpictureNumber;
             const int now =
                 unconditional && start.subpicture ? 0 : renumbered(renumbering_.subpicture, old);
-            result_.bytes[4] = static_cast<std::uint8_t>((c_[4] & ~kSubpictureNumber) | now);
+            const int display =
+                unconditional && start.hideSubpicture ? 0 : c_[4] & kSubpictureDisplay;
+            result_.bytes[4] = static_cast<std::uint8_t>(kSelectFlag | display | now);
         }
         return {};
     }
@@ -306,7 +318,7 @@ class Remapper {
             moving(kindOf(*d.systemValue))) {
             reason = kStreamOtherValue;
         }
-        if (reason.empty() && d.type == 2 && d.systemOperation == kSetStreams)
+        if (reason.empty() && d.type == 2 && d.systemOperation == kSetStreamsOperation)
             reason = selectStreams(!d.compare, start);
         if (!reason.empty()) {
             result_.kind = RemappedCommand::kRefused;

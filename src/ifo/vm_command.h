@@ -24,6 +24,13 @@ struct Operand {
     bool nibble = false;
 };
 
+// The operations a command's parts name.
+constexpr int kSetStreamsOperation = 1;  // SetSTN, of type 2
+constexpr int kSetMove = 1;
+constexpr int kSetOr = 10;
+// The display flag of a subpicture stream number (SPRM 2): the stream is shown.
+constexpr int kSubpictureDisplay = 0x40;
+
 // A command's parts, as the published instruction tables lay them out for each type.
 struct DecodedCommand {
     struct Compare {
@@ -52,6 +59,17 @@ DecodedCommand decodeCommand(const Command& command);
 
 // The register an operand names.
 int registerOf(const Command& command, const Operand& operand);
+// The immediate value an operand holds.
+int immediateOf(const Command& command, const Operand& operand);
+
+// What a SetSTN selects for the subpicture: an immediate number with its display flag, or
+// the general register it takes one from. None for another command, or a SetSTN that leaves
+// the subpicture as it is.
+struct SubpictureSelection {
+    bool immediate;
+    int value;  // the number and display flag, or the register
+};
+std::optional<SubpictureSelection> subpictureSelection(const Command& command);
 
 // What each general register carries, as the disc's commands use it.
 enum class RegisterKind { kOther, kAudio, kSubpicture, kMixed };
@@ -89,10 +107,12 @@ inline const std::string kStreamCounter = "регистр с номером до
 
 // Where the title's start is chosen: a command that runs on every way into the title (before
 // any Goto, Break or link of its chain) and is not itself conditional selects new stream 1
-// (SetSTN, or a number stored into a stream register) for each kind whose default was chosen.
+// (SetSTN, or a number stored into a stream register) for each kind whose default was chosen;
+// with `hideSubpicture`, its subpicture selection keeps its number with the display flag off.
 struct StartSelection {
     bool audio = false;
     bool subpicture = false;
+    bool hideSubpicture = false;
 };
 
 // Keeps every stream selection, every number stored into a stream register and every

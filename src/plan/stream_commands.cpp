@@ -203,7 +203,9 @@ void findChainCommands(const editing::WriteInput& input, std::vector<FoundComman
 }
 
 // "причина: место, место; причина: место … и ещё N", the first file the error's.
-[[noreturn]] void refuse(const std::vector<std::pair<const FoundCommand*, std::string>>& refused) {
+[[noreturn]] void refuse(const std::vector<std::pair<const FoundCommand*, std::string>>& refused,
+                         const std::string& lead = editing::kRefuseReorder,
+                         const ifo::ErrorCode& code = editing::code::kReorder) {
     std::vector<std::string> reasons;
     std::map<std::string, std::vector<std::string>> places;
     for (std::size_t i = 0; i < refused.size() && i < static_cast<std::size_t>(kNamedRefusals);
@@ -212,7 +214,7 @@ void findChainCommands(const editing::WriteInput& input, std::vector<FoundComman
         if (!places.count(reason)) reasons.push_back(reason);
         places[reason].push_back(refused[i].first->place);
     }
-    std::string text = editing::kRefuseReorder;
+    std::string text = lead;
     for (std::size_t r = 0; r < reasons.size(); ++r) {
         if (r > 0) text += "; ";
         text += reasons[r] + ": ";
@@ -221,15 +223,85 @@ void findChainCommands(const editing::WriteInput& input, std::vector<FoundComman
     }
     if (refused.size() > static_cast<std::size_t>(kNamedRefusals))
         text += " и ещё " + std::to_string(refused.size() - kNamedRefusals);
-    throw txn::WriteRefused(editing::code::kReorder, text, refused.front().first->file);
+    throw txn::WriteRefused(code, text, refused.front().first->file);
+}
+
+bool subpictureKind(const ifo::RegisterKinds& registers, int reg) {
+    return reg == ifo::kSubpictureSystemRegister ||
+           (reg < ifo::kSystem &&
+            registers[static_cast<std::size_t>(reg)] == ifo::RegisterKind::kSubpicture);
+}
+
+// The subpicture values with the display flag on that the title's start selects and that
+// hiding the start's subtitle edits: the numbers of unconditional SetSTNs and of constants
+// stored into subpicture registers on every way into the title. Refuses, naming the commands,
+// a start selection through a register no start command stores a number into (while some
+// command of the disc turns the flag on), and, when something is edited, a comparison that
+// could tell the edited values from the old ones.
+std::vector<int> hiddenStartValues(const std::vector<FoundCommand>& found,
+                                   const ifo::RegisterKinds& registers) {
+    using ifo::kSubpictureDisplay;
+    std::vector<int> edited;
+    std::set<int> stored;  // the registers a start command stores a number into
+    bool shownSomewhere = false;
+    std::vector<std::pair<const FoundCommand*, int>> selecting;  // at the start, from registers
+    for (const FoundCommand& command : found) {
+        const ifo::DecodedCommand d = ifo::decodeCommand(command.bytes);
+        if (const auto selected = ifo::subpictureSelection(command.bytes)) {
+            if (!selected->immediate) {
+                if (command.start) selecting.push_back({&command, selected->value});
+            } else if (selected->value & kSubpictureDisplay) {
+                shownSomewhere = true;
+                if (command.start && !d.compare) edited.push_back(selected->value);
+            }
+        }
+        if (!d.set || !d.set->source.immediate || !subpictureKind(registers, d.set->target))
+            continue;
+        const int value = ifo::immediateOf(command.bytes, d.set->source);
+        const bool move = d.set->operation == ifo::kSetMove;
+        shownSomewhere |= (move || d.set->operation == ifo::kSetOr) && (value & kSubpictureDisplay);
+        if (command.start && !d.set->guarded && move) {
+            stored.insert(d.set->target);
+            if (value & kSubpictureDisplay) edited.push_back(value);
+        }
+    }
+    std::vector<std::pair<const FoundCommand*, std::string>> refused;
+    for (const auto& [command, reg] : selecting) {
+        if (shownSomewhere && !stored.count(reg))
+            refused.push_back({command, editing::kHiddenStartUnfollowed});
+    }
+    if (!edited.empty()) {
+        for (const FoundCommand& command : found) {
+            const ifo::DecodedCommand d = ifo::decodeCommand(command.bytes);
+            if (!d.compare) continue;
+            const int left = ifo::registerOf(command.bytes, d.compare->left);
+            if (!d.compare->right.immediate) {
+                const int right = ifo::registerOf(command.bytes, d.compare->right);
+                if (subpictureKind(registers, left) || subpictureKind(registers, right))
+                    refused.push_back({&command, editing::kHiddenStartCompared});
+                continue;
+            }
+            if (!subpictureKind(registers, left)) continue;
+            const int value = ifo::immediateOf(command.bytes, d.compare->right);
+            for (const int before : edited) {
+                if (value == before || value == (before & ~kSubpictureDisplay)) {
+                    refused.push_back({&command, editing::kHiddenStartCompared});
+                    break;
+                }
+            }
+        }
+    }
+    if (!refused.empty())
+        refuse(refused, editing::kRefuseHiddenStart, editing::code::kReorderIndirect);
+    return edited;
 }
 
 }  // namespace
 
-CommandPlan planStreamCommands(const editing::StreamOrder& order, const editing::WriteInput& input,
+CommandPlan planStreamCommands(const editing::StreamOrder& wanted, const editing::WriteInput& input,
                                const TitleSetVobs& vobs) {
     CommandPlan plan;
-    if (!order.any()) return plan;
+    if (!wanted.any()) return plan;
     const ifo::CheckedBytes vts(*input.contents[editing::kTitleSet],
                                 input.paths[editing::kTitleSet]);
     const ifo::CheckedBytes vmg(*input.contents[editing::kVmg], input.paths[editing::kVmg]);
@@ -240,6 +312,11 @@ CommandPlan planStreamCommands(const editing::StreamOrder& order, const editing:
     std::vector<ifo::Command> program;
     for (const FoundCommand& command : found) program.push_back(command.bytes);
     const ifo::RegisterKinds registers = ifo::streamRegisters(program);
+    // A start that already shows no subtitle needs no hiding, nor the checks of it.
+    editing::StreamOrder order = wanted;
+    if (order.subpictureHidden && hiddenStartValues(found, registers).empty())
+        order.subpictureHidden = false;
+    if (!order.any()) return plan;
     const ifo::StreamRenumbering renumbering = order.renumbering();
     // On a disc of several title sets, the Video Manager's selections may concern any of them.
     const bool soleTitleSet = vmg.u16(ifo::kVmgTitleSetCount) == 1;
@@ -247,7 +324,8 @@ CommandPlan planStreamCommands(const editing::StreamOrder& order, const editing:
     std::vector<std::pair<const FoundCommand*, std::string>> refused;
     for (const FoundCommand& command : found) {
         const ifo::StartSelection start{command.start && order.audioDefault,
-                                        command.start && order.subpictureDefault};
+                                        command.start && order.subpictureDefault,
+                                        command.start && order.subpictureHidden};
         RemappedCommand remapped =
             ifo::remapStreamCommand(command.bytes, renumbering, registers, start);
         if (command.videoManager && !soleTitleSet && remapped.kind == RemappedCommand::kRemapped) {
@@ -271,7 +349,12 @@ CommandPlan planStreamCommands(const editing::StreamOrder& order, const editing:
         if (input.contents[backup]) plan.information.push_back({backup, command.position, bytes});
         ++plan.programCommands;
     }
-    if (!refused.empty()) refuse(refused);
+    if (!refused.empty()) {
+        const bool onlyHidden = order.audioFrom.empty() && order.subpictureFrom.empty();
+        if (onlyHidden)
+            refuse(refused, editing::kRefuseHiddenStart, editing::code::kReorderIndirect);
+        refuse(refused);
+    }
     return plan;
 }
 

@@ -46,7 +46,7 @@ TEST_F(LibraryRules, PreferencesMakeTheFirstLanguageTheDiscHasTheDefault) {
         {{"de"}, {"fr"}, {}, {"--prefer-audio", "--prefer-sub"}, false},
         {{"ru"}, {"fr"}, {}, {"--prefer-sub"}, true},  // as it should be, as far as it can be
         {{}, {"en"}, {"subtitles: ru,en → en,ru (default en)"}, {}, true},
-        {{}, {"de", "none"}, {}, {}, true},  // no subtitle rather than a later language
+        {{}, {"de", "none"}, {}, {}, true},  // none: no command shows a subtitle at the start
     };
     for (const Case& c : cases) {
         SetUp();

@@ -230,6 +230,43 @@ TEST_F(Write, WritesTheTitleSetTheUserChose) {
     EXPECT_EQ(fixtures::readFile(folder.file("vts_02_0.ifo")), movieBefore);
 }
 
+// Title sets 1 and 2 of one scan in one write: the bytes of the two single writes one after
+// another, undone in one step; a plan refused for either writes neither.
+TEST_F(Write, SeveralTitleSetsAreWrittenWholeOrNotAtAll) {
+    load({{"de"}, {"fr"}}, 2, 3);
+    const fixtures::FolderFiles pristine = fixtures::readFolder(folder.path());
+    state().selectCode(1, "it");
+    editing::EditorState second = state();
+    editor.selectTitleSet(1);
+    state().selectCode(1, "es");
+    editing::EditorState first = state();
+
+    // Refused while the second title set is planned, after the first.
+    second.setSubtitleCountText("40");
+    fixtures::expectError(
+        [&] {
+            editing::writeChanges({&first, &second});
+        },
+        editing::kRefuseSubtitleCount);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), pristine);
+
+    second.setSubtitleCountText(state().subtitleCountText());
+    EXPECT_TRUE(editing::writeChanges({&first, &second}));
+    const fixtures::FolderFiles together = fixtures::readFolder(folder.path());
+    EXPECT_EQ(first.disc(), second.disc());
+    EXPECT_FALSE(editing::writeChanges({&first, &second}));
+
+    EXPECT_TRUE(editor.undo());
+    EXPECT_EQ(fixtures::readFolder(folder.path()), pristine);
+    editor.selectTitleSet(1);
+    state().selectCode(1, "es");
+    editor.write();
+    editor.selectTitleSet(2);
+    state().selectCode(1, "it");
+    editor.write();
+    EXPECT_EQ(fixtures::readFolder(folder.path()), together);
+}
+
 TEST_F(Write, RefusesStatesThatDoNotDescribeTheTitleSet) {
     EXPECT_THROW(editor.write(), txn::WriteRefused);  // nothing scanned yet
 

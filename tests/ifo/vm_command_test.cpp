@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -67,6 +69,22 @@ TEST(VmCommand, RegistersTakeTheKindOfTheStreamsTheyCarry) {
     }
 }
 
+TEST(VmCommand, SetStnTellsTheSubpictureItSelects) {
+    using Selection = std::optional<std::pair<bool, int>>;
+    const std::pair<Command, Selection> cases[] = {
+        {{0x51, 0, 0, 0, 0xC1, 0, 0, 0}, std::pair{true, 0x41}},     // subtitle 2 shown
+        {{0x51, 0, 0, 0x81, 0x81, 0, 0, 0}, std::pair{true, 0x01}},  // hidden
+        {{0x41, 0, 0, 0x8C, 0x8D, 0, 0, 0}, std::pair{false, 13}},   // from g13
+        {{0x51, 0, 0, 0x81, 0x41, 0, 0, 0}, std::nullopt},           // audio only
+        {{0x71, 0, 0, 0x0D, 0, 0x41, 0, 0}, std::nullopt},           // g13 = 0x41
+    };
+    for (const auto& [command, expected] : cases) {
+        const auto found = ifo::subpictureSelection(command);
+        EXPECT_EQ(found ? Selection(std::pair{found->immediate, found->value}) : std::nullopt,
+                  expected);
+    }
+}
+
 TEST(VmCommand, TransfersAreTheCommandsAfterWhichTheNextMayNotRun) {
     const std::pair<Command, bool> cases[] = {
         {{0x00, 0x01, 0, 0, 0, 0, 0, 0x05}, true},        // goto 5
@@ -97,7 +115,11 @@ TEST(VmCommand, RemapsSelectionsStoresAndComparisonsOrRefusesThem) {
         Command expected;  // for kRemapped
         std::string reason;
     };
-    const ifo::StartSelection none{}, audio{true, false}, sub{false, true};
+    const ifo::StartSelection none{}, audio{true, false}, sub{false, true},
+        hidden{false, false, true};
+    // Hiding the start's subtitle follows subpicture numbers as a renumbering that moves none.
+    ifo::StreamRenumbering kept;
+    for (int k = 0; k < 32; ++k) kept.subpicture.push_back(k);
     const std::map<int, RegisterKind> film = {{12, kAudio}, {13, kSub}};
     const Case cases[] = {
         {"SetSTN audio 1",
@@ -292,6 +314,38 @@ TEST(VmCommand, RemapsSelectionsStoresAndComparisonsOrRefusesThem) {
          RemappedCommand::kRemapped,
          {0x71, 0, 0, 0x0D, 0, 0x40, 0, 0},
          ""},
+        {"SetSTN subtitle 2 shown where the start shows none",
+         {0x51, 0, 0, 0, 0xC1, 0, 0, 0},
+         kept,
+         {},
+         hidden,
+         RemappedCommand::kRemapped,
+         {0x51, 0, 0, 0, 0x81, 0, 0, 0},
+         ""},
+        {"a conditional SetSTN keeps showing it",
+         {0x51, 0x20, 0, 0, 0xC1, 0, 0x01, 0x02},
+         kept,
+         {},
+         hidden,
+         RemappedCommand::kUnchanged,
+         {},
+         ""},
+        {"g13 = 0x41 where the start shows none, renumbered too",
+         {0x71, 0, 0, 0x0D, 0, 0x41, 0, 0},
+         kBoth,
+         film,
+         hidden,
+         RemappedCommand::kRemapped,
+         {0x71, 0, 0, 0x0D, 0, 0x00, 0, 0},
+         ""},
+        {"g13 += 1 where the start shows none",
+         {0x73, 0, 0, 0x0D, 0, 0x01, 0, 0},
+         kept,
+         film,
+         hidden,
+         RemappedCommand::kRefused,
+         {},
+         ifo::kStreamArithmetic},
         {"if (g15 == 1) g12 = 1 at the start",
          {0x71, 0xA0, 0x0F, 0x0C, 0, 0x01, 0, 0x01},
          kBoth,

@@ -338,6 +338,163 @@ TEST(LibraryDamaged, AnUnreadableTitleSetIsPassedBy) {
     EXPECT_EQ(differences(snapshot(work.path()), before), kNone);
 }
 
+// What libdvdnav starts the disc's title with, pressing `buttons`: "audio 0 subtitle 1 hidden".
+std::string started(const std::string& disc, const std::string& buttons = "") {
+    const fixtures::CommandResult played =
+        fixtures::runCommand(std::string(TROVIK_NAV_PLAY) + " " + disc + " /dev/null " + buttons);
+    return played.out.substr(0, played.out.find('\n'));
+}
+
+// --prefer-sub ja,none on discs that choose their start's subtitle in each way: where the disc's
+// commands allow it exactly, the title starts with the same stream hidden, a button keeps what
+// it shows, the bytes are those of --default-sub none, and a second run finds nothing to do;
+// elsewhere the disc is refused and left byte for byte as it was.
+TEST(LibraryNoSubtitle, StartsTheTitleWithoutSubtitlesWhereTheCommandsAllowIt) {
+    struct Case {
+        std::string disc;
+        std::string status;
+        std::string code;
+        std::string before, after;  // pressing nothing
+        std::string button2;        // pressing button 2 of the menu, before and after
+    };
+    const Case cases[] = {
+        {"order-sub-start", "changed", "", "audio 0 subtitle 1", "audio 0 subtitle 1 hidden", ""},
+        // A shown stream stored into the register first play selects it from.
+        {"order-registers", "changed", "", "audio 0 subtitle 0", "audio 0 subtitle 0 hidden",
+         "audio 2 subtitle 1"},
+        {"order-disc-menu", "changed", "", "audio 0 subtitle 0", "audio 0 subtitle 0 hidden",
+         "audio 2 subtitle 1"},
+        // No command selects a subtitle: none is shown already.
+        {"subtitles", "unchanged", "", "audio 0 subtitle 0 hidden", "audio 0 subtitle 0 hidden",
+         ""},
+        // The register is given its shown stream by a button only.
+        {"order-sub-menu", "refused", "reorder-indirect", "audio 0 subtitle 0 hidden",
+         "audio 0 subtitle 0 hidden", ""},
+        // A command compares the register with the shown stream's number.
+        {"order-sub-compared", "refused", "reorder-indirect", "audio 1 subtitle 0",
+         "audio 1 subtitle 0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.disc);
+        const fixtures::TempFolder work, state;
+        const std::string library = work.path() + "/library", disc = library + "/disc";
+        fs::create_directories(disc);
+        fs::copy(kDiscs + "/" + c.disc, disc, fs::copy_options::recursive);
+        const auto cli = [&](const std::string& args) {
+            return fixtures::runCommand("XDG_STATE_HOME=" + state.path() + " " + TROVIK_CLI + " " +
+                                        args);
+        };
+        const auto pristine = snapshot(disc);
+        EXPECT_EQ(started(disc), c.before);
+        const std::string rule = "--library " + library + " --prefer-sub ja,none --json";
+        std::vector<json> lines = jsonLines(cli(rule).out);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0]["status"], c.status == "changed" ? "would-change" : c.status)
+            << lines[0];
+        EXPECT_EQ(differences(snapshot(disc), pristine), kNone);
+
+        lines = jsonLines(cli(rule + " --apply").out);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[1]["status"], c.status) << lines[1];
+        EXPECT_EQ(lines[1].value("code", ""), c.code);
+        EXPECT_EQ(started(disc), c.after);
+        if (!c.button2.empty()) EXPECT_EQ(started(disc, "2"), c.button2);
+        if (c.status != "changed") {
+            EXPECT_EQ(differences(snapshot(disc), pristine), kNone);
+            continue;
+        }
+        EXPECT_EQ(lines[1]["plan"], json({"subtitles: none at start"}));
+        lines = jsonLines(cli(rule + " --apply").out);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[1]["status"], "unchanged");
+
+        const std::string single = work.path() + "/single";
+        fs::create_directories(single);
+        fs::copy(kDiscs + "/" + c.disc, single, fs::copy_options::recursive);
+        ASSERT_EQ(cli(single + " --default-sub none --write").status, 0);
+        EXPECT_EQ(differences(snapshot(disc), snapshot(single)), kNone);
+    }
+}
+
+// --all-title-sets on a disc of two title sets that both change: one write (one undo record,
+// one entry of the batch) whose bytes are those of the two single writes one after another,
+// none in a dry run, and --undo-batch undoes it whole.
+TEST(LibraryAllTitleSets, WritesEveryTitleSetOfADiscInOneWrite) {
+    const fixtures::TempFolder work, state, singleState;
+    const std::string library = work.path() + "/library", disc = library + "/disc";
+    const std::string single = work.path() + "/single";
+    for (const std::string& to : {disc, single}) {
+        fs::create_directories(to);
+        fs::copy(kDiscs + "/two-sets", to, fs::copy_options::recursive);
+    }
+    const auto cli = [](const fixtures::TempFolder& in, const std::string& args) {
+        return fixtures::runCommand("XDG_STATE_HOME=" + in.path() + " " + TROVIK_CLI + " " + args);
+    };
+    const std::string rules =
+        "--library " + library + " --all-title-sets --prefer-audio de --prefer-sub fr --json";
+    const auto pristine = snapshot(disc);
+    fixtures::CommandResult run = cli(state, rules);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_EQ(differences(snapshot(disc), pristine), kNone);
+    EXPECT_FALSE(fs::exists(state.path() + "/trovik"));
+
+    run = cli(state, rules + " --apply");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string batch = lines[0]["batch"];
+    for (std::size_t set = 1; set <= 2; ++set) {
+        EXPECT_EQ(lines[set]["titleSet"], set);
+        EXPECT_EQ(lines[set]["status"], "changed") << lines[set];
+    }
+    const auto records = snapshot(state.path() + "/trovik/undo");
+    EXPECT_EQ(records.size(), 1u);
+    const fixtures::Bytes entries =
+        fixtures::readFile(state.path() + "/trovik/batches/" + batch + ".batch");
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 1);
+
+    for (const char* set : {"1", "2"}) {
+        ASSERT_EQ(cli(singleState,
+                      single + " --title-set " + set + " --default-audio 2 --default-sub 2 --write")
+                      .status,
+                  0);
+    }
+    EXPECT_EQ(differences(snapshot(disc), snapshot(single)), kNone);
+    EXPECT_NE(differences(snapshot(disc), pristine), kNone);
+
+    lines = jsonLines(cli(state, rules + " --apply").out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t set = 1; set <= 2; ++set) EXPECT_EQ(lines[set]["status"], "unchanged");
+
+    run = cli(state, "--library " + library + " --undo-batch " + batch + " --json");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(jsonLines(run.out).back()["summary"]["undone"], 1);
+    EXPECT_EQ(differences(snapshot(disc), pristine), kNone);
+}
+
+// A title set that fails after another was planned to change: the disc is written whole or not
+// at all, and both lines say why.
+TEST(LibraryAllTitleSets, AFaultInOneTitleSetWritesNone) {
+    const fixtures::TempFolder work, state;
+    const std::string disc = work.path() + "/library/disc";
+    fs::create_directories(disc);
+    fs::copy(kDiscs + "/two-sets", disc, fs::copy_options::recursive);
+    fs::remove(disc + "/VIDEO_TS/VTS_02_1.VOB");
+    const auto pristine = snapshot(disc);
+    const fixtures::CommandResult run = fixtures::runCommand(
+        "XDG_STATE_HOME=" + state.path() + " " + TROVIK_CLI + " --library " + work.path() +
+        "/library --all-title-sets --prefer-audio de " + "--counts-from-vob --apply --json");
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::vector<json> lines = jsonLines(run.out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t set = 1; set <= 2; ++set) {
+        EXPECT_EQ(lines[set]["status"], "failed") << lines[set];
+        EXPECT_EQ(lines[set]["file"], "VTS_02_1.VOB");
+    }
+    EXPECT_EQ(differences(snapshot(disc), pristine), kNone);
+    EXPECT_FALSE(fs::exists(state.path() + "/trovik/undo"));
+}
+
 // The probe's counts and forced pictures, on a copy of the probe disc whose set 1 declares a
 // third audio and subtitle stream that no packet carries.
 TEST(LibraryProbe, CountsAndForcedSubtitlesFromTheVobs) {

@@ -21,6 +21,8 @@
 #   subtitles       set 1: 0:10 (en de), subs "de" and "fr" made by spumux (one picture each)
 # For a title set without audio whose subtitles are edited:
 #   silent-subtitles  set 1: 0:10 (en de); set 2: 0:20 without audio, subs "de" and "fr" (spumux)
+# For a library run over every title set of a disc in one write:
+#   two-sets        sets 1 and 2: 0:10 (en de), subs "de" and "fr" (spumux)
 #
 # For the streams' order: three audio streams (en de fr: tones of 300, 400, 500 Hz) and two
 # subtitle streams (de fr) in set 1, title 1, 0:08:
@@ -43,6 +45,13 @@
 #                   audio=0; }"
 #   order-language  the title's pre-commands by the player's language: "if (s16 eq 25701)
 #                   audio=1; if (s16 eq 26226) audio=2;" (de, fr)
+# For a start without subtitles:
+#   order-sub-start the title's pre-commands "subtitle=65;" (stream 2 shown)
+#   order-sub-menu  the first-play chain jumps to the title set's menu: button 1 "g11=65; jump
+#                   title 1;", button 2 "g11=0; jump title 1;"; the title's pre-commands
+#                   "subtitle=g11;"
+#   order-sub-compared  the first-play chain "g11=64; jump title 1;", the title's pre-commands
+#                   "subtitle=g11; if (g11 eq 64) audio=1;"
 #
 # Images of some of the discs, in OUT/images:
 #   NAME.iso          genisoimage -dvd-video -udf (UDF bridge, libdvdread opens it directly)
@@ -176,6 +185,8 @@ disc subtitles "$plain" "$(titleset "en de" "de fr" a2-10-subs)"
 # A title set without audio whose subtitles are edited.
 subtitled a0-20 a0-20-subs 2
 disc silent-subtitles "$plain" "$(titleset "en de" "" a2-10)" "$(titleset "" "de fr" a0-20-subs)"
+disc two-sets "$plain" "$(titleset "en de" "de fr" a2-10-subs)" \
+    "$(titleset "en de" "de fr" a2-10-subs)"
 
 
 # --- the streams' order ---
@@ -226,6 +237,11 @@ ordered order-goto "<vmgm><fpc>jump titleset 1 menu;</fpc></vmgm>" \
     "$(menu "g1=1; jump title 1;" "g1=2; jump title 1;")" \
     "<pre>if (g1 eq 1) audio=1; else { if (g1 eq 2) audio=2; else audio=0; }</pre>"
 ordered order-language "$plain" "" "<pre>if (s16 eq 25701) audio=1; if (s16 eq 26226) audio=2;</pre>"
+ordered order-sub-start "$plain" "" "<pre>subtitle=65;</pre>"
+ordered order-sub-menu "<vmgm><fpc>jump titleset 1 menu;</fpc></vmgm>" \
+    "$(menu "g11=65; jump title 1;" "g11=0; jump title 1;")" "<pre>subtitle=g11;</pre>"
+ordered order-sub-compared "<vmgm><fpc>g11=64; jump title 1;</fpc></vmgm>" "" \
+    "<pre>subtitle=g11; if (g11 eq 64) audio=1;</pre>"
 
 
 for name in three-sets two-langs second-title subtitles order-menu; do

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "editing/editor.h"
+#include "editing/write.h"
+#include "support/disc_builder.h"
 #include "txn/refusal.h"
 
 namespace power_cut {
@@ -33,6 +35,24 @@ Outcome editorWrite(PowerCutStorage& disk, const Layout& layout) {
         state.selectCode(1, "de");
         scanned.editor.write();
         return scanned.newWarnings(from);
+    });
+}
+
+// Two title sets in one write: stream 1 of each German.
+Outcome twoTitleSetWrite(PowerCutStorage& disk, const Layout& layout) {
+    return outcomeOf([&] {
+        ScannedEditor scanned(disk, layout);
+        editing::EditorState& state = scanned.editor.state();
+        const std::size_t from = state.warnings().size();
+        std::vector<editing::EditorState> states;
+        for (const int set : {1, 2}) {
+            scanned.editor.selectTitleSet(set);
+            state.selectCode(1, "de");
+            states.push_back(state);
+        }
+        editing::writeChanges({&states[0], &states[1]});
+        const std::vector<std::string>& all = states[0].warnings();
+        return std::vector<std::string>(all.begin() + static_cast<long>(from), all.end());
     });
 }
 
@@ -157,6 +177,47 @@ Sweep editorSweep(PowerCutStorage& disk, const Layout& layout, Run run) {
             [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
                 const std::string& where) { checkRun(on, c, outcome, powerLost, where); },
             scan};
+}
+
+Sweep twoTitleSetSweep(PowerCutStorage& disk) {
+    fixtures::TitleSet titleSet;
+    titleSet.hours = 0x01;
+    titleSet.streams = {{"ru"}, {"en"}};
+    const fixtures::Disc disc = fixtures::discWith({titleSet, titleSet});
+    Layout layout{"folder", {"/media/usb/MOVIE/VIDEO_TS", "VIDEO_TS.IFO", false, {}}, {}};
+    Files files;
+    for (const bool backup : {false, true}) {
+        files[fixtures::upperCase(fixtures::vmgName(disc, backup))] = fixtures::vmgImage(disc);
+        for (const int set : {1, 2}) {
+            files[fixtures::upperCase(fixtures::vtsName(disc, set, backup))] =
+                fixtures::vtsImage(titleSet);
+        }
+    }
+    for (const auto& [name, bytes] : files) {
+        disk.put(layout.place.folder + "/" + name, bytes);
+        layout.members.push_back({name, name, 0, bytes.size()});
+    }
+    layout.place.locate = [members = layout.members](const std::string& name) {
+        for (const txn::Member& member : members) {
+            if (member.name == name) return std::optional<txn::Member>(member);
+        }
+        return std::optional<txn::Member>();
+    };
+    const PowerCutStorage::Snapshot start = disk.snapshot();
+    const Files pristine = folderFiles(disk, layout);
+    const Outcome first = twoTitleSetWrite(disk, layout);
+    EXPECT_EQ(first.reported, Reported::kDone) << first.message;
+    const Files written = folderFiles(disk, layout);
+    for (const char* name : {"VTS_01_0.IFO", "VTS_02_0.IFO", "VIDEO_TS.IFO"})
+        EXPECT_NE(written.at(name), pristine.at(name)) << name;
+    const Case c{layout, pristine, written, true};
+    return {"two title sets in one write",
+            layout,
+            start,
+            [layout](PowerCutStorage& on) { return twoTitleSetWrite(on, layout); },
+            [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
+                const std::string& where) { checkRun(on, c, outcome, powerLost, where); },
+            [layout](PowerCutStorage& on) { editorScan(on, layout); }};
 }
 
 }  // namespace power_cut

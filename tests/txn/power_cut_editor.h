@@ -19,6 +19,10 @@ enum class Run { kWrite, kUndo, kRestore };
 // (folders only) damages the title set's information file first, and copies its backup over it.
 Sweep editorSweep(PowerCutStorage& disk, const Layout& layout, Run run);
 
+// A sweep of one write of title sets 1 and 2 of a disc of two (stream 1 of each German), from
+// a disc it puts on `disk`: all of it on the disc after the next scan, or none.
+Sweep twoTitleSetSweep(PowerCutStorage& disk);
+
 // "Write", "Undo" or "Restore", the name of a test of each.
 inline std::string runName(const ::testing::TestParamInfo<Run>& info) {
     return info.param == Run::kWrite ? "Write" : info.param == Run::kUndo ? "Undo" : "Restore";

@@ -30,5 +30,12 @@ TEST_P(PowerCutEditor, RecoveryCutAtAnyCallIsFinishedByTheScanAfter) {
 
 TEST_P(PowerCutEditor, FailedCallAtAnyStepReportsWhatIsOnTheDisk) { sweepFailures(disk, sweep()); }
 
+TEST(PowerCutTwoTitleSets, CutOrFailedCallAtAnyStepLeavesBothOrNeither) {
+    PowerCutStorage disk;
+    const Sweep sweep = twoTitleSetSweep(disk);
+    sweepCuts(disk, sweep);
+    sweepFailures(disk, sweep);
+}
+
 }  // namespace
 }  // namespace power_cut
