@@ -1,0 +1,1 @@
+// Carries the tests' precompiled headers; every test's own sources include what they use.
