@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <tuple>
 
 #include "catalog/conversions.h"
 #include "editing/disc_files.h"
@@ -135,15 +134,9 @@ void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& p
     const ifo::CheckedBytes vts(set.readBytes(), path);
     checkTitleSet(vts);
     set.declaredAudio = vts.u16(ifo::kVtsAudioCount);
-    for (const ifo::ProgramChain& chain : ifo::programChains(vts)) {
-        if (!chain.entry) continue;
-        const std::uint64_t time = ifo::chainPlaybackTime(chain.position);
-        const PlayTime played{vts.u8(time), vts.u8(time + 1), vts.u8(time + 2)};
-        // BCD bytes compare as the times they stand for.
-        if (std::tie(played.hours, played.minutes, played.seconds) >
-            std::tie(set.longest.hours, set.longest.minutes, set.longest.seconds)) {
-            set.longest = played;
-        }
+    if (const std::optional<std::size_t> title = ifo::longestTitle(vts)) {
+        const ifo::PlaybackTime time = ifo::playbackTime(vts, ifo::programChains(vts)[*title]);
+        set.longest = {time.hours, time.minutes, time.seconds};
     }
     const std::string number = twoDigits(set.number);
     const std::string hours = catalog::byteToHex(set.longest.hours);

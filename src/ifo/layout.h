@@ -122,8 +122,12 @@ constexpr std::uint64_t chainOffsetPointer(std::uint64_t table, std::uint64_t i)
     return table + 8 + 8 * i + 4;
 }
 // A program chain's playback time at its byte 4: hours, minutes, seconds, each two BCD
-// digits, then frames.
+// digits, then the frame byte: the frame rate in bits 7-6 (1 for 25, 3 for 29.97 per second),
+// two BCD digits of frames below. Cells' playback times and elapsed times are laid out alike.
 constexpr std::uint64_t chainPlaybackTime(std::uint64_t chain) { return chain + 4; }
+constexpr int kPlaybackRateShift = 6;
+constexpr std::uint8_t kPlaybackRate30 = 3;
+constexpr std::uint8_t kPlaybackFramesMask = 0x3F;
 // Audio stream control entry k (1 … 8) of the chain: 2 bytes, bit 15 says the stream is
 // available.
 constexpr std::uint64_t chainAudioControl(std::uint64_t chain, int k) {

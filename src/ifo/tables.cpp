@@ -29,6 +29,18 @@ std::vector<ProgramChain> programChains(const CheckedBytes& vts) {
     return chains;
 }
 
+PlaybackTime playbackTime(const CheckedBytes& vts, const ProgramChain& chain) {
+    const std::uint64_t at = chainPlaybackTime(chain.position);
+    return {vts.u8(at), vts.u8(at + 1), vts.u8(at + 2), vts.u8(at + 3)};
+}
+
+std::optional<std::size_t> longestTitle(const CheckedBytes& vts) {
+    std::vector<ChainTiming> timings;
+    for (const ProgramChain& chain : programChains(vts))
+        timings.push_back({chain.entry, playbackTime(vts, chain)});
+    return longestTitle(timings);
+}
+
 std::vector<std::uint64_t> menuProgramChains(const CheckedBytes& vts, std::uint64_t tableSector) {
     std::vector<std::uint64_t> chains;
     const std::uint64_t table = std::uint64_t{vts.u32(tableSector)} * kSectorSize;

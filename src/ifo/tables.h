@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ifo/checked_bytes.h"
+#include "ifo/longest_title.h"
 
 namespace ifo {
 
@@ -18,6 +20,11 @@ struct ProgramChain {
 
 // Every chain of the title set's program chain table, in the table's order.
 std::vector<ProgramChain> programChains(const CheckedBytes& vts);
+
+// A chain's playback time as it stores it.
+PlaybackTime playbackTime(const CheckedBytes& vts, const ProgramChain& chain);
+// The title set's longest title (longestTitle), by its own table.
+std::optional<std::size_t> longestTitle(const CheckedBytes& vts);
 
 // Every chain of the menu language units (VTSM_PGCI_UT of a title set, VMGM_PGCI_UT of the
 // Video Manager) whose sector lies at `tableSector`, each once, in the units' order; none

@@ -11,6 +11,7 @@
 #include "ifo/dvdread_open.h"
 #include "ifo/error.h"
 #include "ifo/layout.h"
+#include "ifo/longest_title.h"
 #include "ifo/subpicture_fields.h"
 
 namespace media {
@@ -70,21 +71,26 @@ TitleCells::TitleCells(const std::string& discPath, int titleSet)
         throw ifo::Error("Набор " + std::to_string(titleSet) + " не читается: нет цепочек",
                          discPath);
     }
-    // The longest title is the chain that plays longest.
-    double longest = -1;
-    for (int i = 0; i < ifo->vts_pgcit->nr_of_pgci_srp; ++i) {
-        const pgc_t* pgc = ifo->vts_pgcit->pgci_srp[i].pgc;
-        if (!pgc || pgc->nr_of_cells == 0 || !pgc->cell_playback) continue;
-        const double time = secondsOf(pgc->playback_time);
-        if (time > longest) {
-            longest = time;
-            chain_ = i;
+    // The title the scan times the title set by.
+    const pgcit_t& table = *ifo->vts_pgcit;
+    std::vector<ifo::ChainTiming> timings;
+    for (int i = 0; i < table.nr_of_pgci_srp; ++i) {
+        const pgc_t* pgc = table.pgci_srp[i].pgc;
+        if (!pgc) {
+            timings.emplace_back();
+            continue;
         }
+        const dvd_time_t& time = pgc->playback_time;
+        timings.push_back({(table.pgci_srp[i].entry_id & ifo::kEntryChainFlag) != 0,
+                           {time.hour, time.minute, time.second, time.frame_u}});
     }
-    if (longest < 0) {
-        throw ifo::Error("В наборе " + std::to_string(titleSet) + " нет цепочки с ячейками",
+    const std::optional<std::size_t> title = ifo::longestTitle(timings);
+    const pgc_t* longest = title ? table.pgci_srp[*title].pgc : nullptr;
+    if (!longest || longest->nr_of_cells == 0 || !longest->cell_playback) {
+        throw ifo::Error("В наборе " + std::to_string(titleSet) + " нет фильма с ячейками",
                          discPath);
     }
+    chain_ = static_cast<int>(*title);
     const pgc_t& pgc = reader_->chain(chain_);
     for (int i = 0; i < 16; ++i) palette_[i] = rgbFromYCrCb(pgc.palette[i]);
 }
