@@ -152,35 +152,6 @@ void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& p
         catalog::StrToInt(catalog::byteToHex(set.longest.seconds), path));
 }
 
-// The highest stream number (1 … streams) that some program chain marks available, by the
-// control entry at `control(chain, k)` and the bit `available`.
-template <typename Control>
-std::vector<bool> availability(const ifo::CheckedBytes& vts, int streams, Control control,
-                               int bytes, std::uint32_t available) {
-    std::vector<bool> marked(static_cast<std::size_t>(streams), false);
-    for (const ifo::ProgramChain& chain : ifo::programChains(vts)) {
-        for (int k = 1; k <= streams; ++k) {
-            const std::uint64_t at = control(chain.position, k);
-            const std::uint32_t entry = bytes == 2 ? vts.u16(at) : vts.u32(at);
-            if (entry & available) marked[static_cast<std::size_t>(k - 1)] = true;
-        }
-    }
-    return marked;
-}
-
-// The stream of the VOBs that the first of `chains` offering stream k plays for it.
-template <typename Control>
-std::optional<int> vobStream(const ifo::CheckedBytes& vts,
-                             const std::vector<ifo::ProgramChain>& chains, int k, Control control,
-                             int bytes, std::uint32_t available, int shift, std::uint32_t mask) {
-    for (const ifo::ProgramChain& chain : chains) {
-        const std::uint64_t at = control(chain.position, k);
-        const std::uint32_t entry = bytes == 2 ? vts.u16(at) : vts.u32(at);
-        if (entry & available) return static_cast<int>((entry >> shift) & mask);
-    }
-    return std::nullopt;
-}
-
 StreamList readStream(const ifo::CheckedBytes& vts, std::uint64_t entry, int size, bool available) {
     StreamList read;
     read.available = available;
@@ -226,17 +197,17 @@ void loadTitleSet(EditorState& state, int number) {
 
     const int streams = vts.u16(ifo::kVtsAudioCount);
     vts.checkInside(ifo::vtsAudioEntry(1), ifo::kVtsAudioTableEnd - ifo::vtsAudioEntry(1));
-    const std::vector<bool> audio =
-        availability(vts, ifo::kAudioStreams, ifo::chainAudioControl, 2, ifo::kAudioAvailable);
-    const std::vector<ifo::ProgramChain> chains = ifo::programChains(vts);
+    // The stream of the VOBs that the first chain offering a stream plays for it.
+    const std::vector<std::optional<std::uint32_t>> audio =
+        ifo::availableControls(vts, ifo::StreamControl::kAudio, EditorState::kLists);
     for (int k = 1; k <= EditorState::kLists; ++k) {
-        StreamList read = readStream(vts, ifo::vtsAudioEntry(k), ifo::kAudioEntrySize,
-                                     audio[static_cast<std::size_t>(k - 1)]);
+        const std::optional<std::uint32_t>& control = audio[static_cast<std::size_t>(k - 1)];
+        StreamList read =
+            readStream(vts, ifo::vtsAudioEntry(k), ifo::kAudioEntrySize, control.has_value());
         // Streams beyond the stored count are not read; their lists stay disabled.
         if (k > streams) read = unreadStream(read.available);
         read.from = k;
-        read.vobStream = vobStream(vts, chains, k, ifo::chainAudioControl, 2, ifo::kAudioAvailable,
-                                   ifo::kAudioControlStreamShift, ifo::kAudioControlStreamMask);
+        if (control) read.vobStream = ifo::audioVobStream(*control);
         state.loadList(k, read);
     }
 
@@ -244,19 +215,17 @@ void loadTitleSet(EditorState& state, int number) {
     vts.checkInside(ifo::vtsSubpictureEntry(1),
                     ifo::kVtsSubpictureTableEnd - ifo::vtsSubpictureEntry(1));
     const bool wide = ifo::wideVideo(vts);
-    const std::vector<bool> shown = availability(
-        vts, ifo::kSubpictureStreams, ifo::chainSubpictureControl, 4, ifo::kSubpictureAvailable);
+    const std::vector<std::optional<std::uint32_t>> shown =
+        ifo::availableControls(vts, ifo::StreamControl::kSubpicture, EditorState::kSubtitleLists);
     for (int k = 1; k <= EditorState::kSubtitleLists; ++k) {
+        const std::optional<std::uint32_t>& control = shown[static_cast<std::size_t>(k - 1)];
         StreamList read = readStream(vts, ifo::vtsSubpictureEntry(k), ifo::kSubpictureEntrySize,
-                                     shown[static_cast<std::size_t>(k - 1)]);
+                                     control.has_value());
         read.enabled = k <= subtitles;
         if (k > subtitles) read = unreadStream(read.available);
         read.from = k;
         // The stream a player shows: on 16:9 video the entry's wide field.
-        read.vobStream =
-            vobStream(vts, chains, k, ifo::chainSubpictureControl, 4, ifo::kSubpictureAvailable,
-                      wide ? ifo::kSubpictureWideShift : ifo::kSubpictureControlStreamShift,
-                      ifo::kSubpictureControlStreamMask);
+        if (control) read.vobStream = ifo::subpictureFields(*control, wide).front().vobStream;
         state.loadSubtitle(k, read);
     }
     state.setSubtitleCountText(std::to_string(subtitles));

@@ -146,6 +146,9 @@ constexpr std::uint32_t kSubpictureAvailable = 0x80000000u;
 // entry's bits 28-24 for 4:3 video (0x20 + n).
 constexpr int kAudioVobStreamShift = 8;
 constexpr std::uint16_t kAudioVobStreamMask = 0x07;
+constexpr int audioVobStream(std::uint32_t entry) {
+    return static_cast<int>((entry >> kAudioVobStreamShift) & kAudioVobStreamMask);
+}
 constexpr int kSubpictureVobStreamShift = 24;
 constexpr std::uint32_t kSubpictureVobStreamMask = 0x1F;
 // On 16:9 video the subpicture entry's other fields name the streams: wide in bits 20-16,
@@ -243,6 +246,9 @@ constexpr std::uint8_t kSystemHeaderCode = 0xBB;
 constexpr std::uint8_t kPrivateStream2Code = 0xBF;
 constexpr std::uint64_t kPesHeaderSize = 6;  // start code and length
 constexpr std::uint8_t kPciSubstream = 0x00;
+constexpr std::uint8_t kDsiSubstream = 0x01;
+// DSI's bytes after its substream byte.
+constexpr std::uint64_t kDsiSize = 0x3F9;
 // Within PCI (counted from the byte after the substream byte): the highlight information at
 // 0x60, its status in the low two bits of its first 16 bits (0: no buttons); the number of
 // button groups in bits 5-4 of its byte 14 and of buttons in its byte 17; the 36 button
