@@ -1,7 +1,6 @@
 #include "editing/stream_order.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <utility>
@@ -30,12 +29,6 @@ std::vector<int> inverse(const std::vector<int>& from) {
         renumbered.at(static_cast<std::size_t>(from[i] - 1)) = static_cast<int>(i);
     }
     return renumbered;
-}
-
-std::string vobName(int titleSet, int part) {
-    char name[16];
-    std::snprintf(name, sizeof name, "vts_%02d_%d.vob", titleSet, part);
-    return name;
 }
 
 std::optional<VobFile> openVob(const ifo::DiscSource& source, const std::string& name) {
@@ -71,9 +64,9 @@ StreamOrder streamOrderOf(const EditorState& state) {
 TitleSetVobs titleSetVobs(const ifo::DiscSource& source, int titleSet) {
     TitleSetVobs vobs;
     vobs.videoManager = openVob(source, ifo::kVmgVob);
-    vobs.menu = openVob(source, vobName(titleSet, 0));
+    vobs.menu = openVob(source, ifo::titleSetVobName(titleSet, 0));
     for (int part = 1; part <= 9; ++part) {
-        std::optional<VobFile> vob = openVob(source, vobName(titleSet, part));
+        std::optional<VobFile> vob = openVob(source, ifo::titleSetVobName(titleSet, part));
         if (!vob) break;
         vobs.titles.push_back(std::move(*vob));
     }

@@ -23,6 +23,8 @@ inline const std::string kVideoTsFolder = "video_ts";
 
 // "vts_01_0.ifo" … "vts_99_0.ifo".
 std::string titleSetIfoName(int n);
+// "vts_01_0.vob" (the menus) and "vts_01_1.vob" … "vts_01_9.vob" (the titles) of title set n.
+std::string titleSetVobName(int n, int part);
 // The first nine characters (everything up to and including the point) followed by "bup".
 std::string backupName(const std::string& ifoName);
 // The decimal number formed by the fifth and sixth characters ("vts_07_0.ifo" gives 7).
@@ -225,13 +227,6 @@ constexpr std::uint64_t chainCommandTableOffset(std::uint64_t chain) { return ch
 constexpr std::uint64_t commandCounts(std::uint64_t table, int kind) { return table + 2 * kind; }
 constexpr std::uint64_t kCommandsStart = 8;
 constexpr std::uint64_t kCommandSize = 8;
-
-// A program chain's control entries map a stream number to a stream of the VOBs: an audio
-// entry's stream in bits 10-8, a subpicture entry's (4:3 picture) in bits 28-24.
-constexpr int kAudioControlStreamShift = 8;
-constexpr std::uint16_t kAudioControlStreamMask = 0x07;
-constexpr int kSubpictureControlStreamShift = 24;
-constexpr std::uint32_t kSubpictureControlStreamMask = 0x1F;
 
 // --- navigation packs of the VOBs ---
 
