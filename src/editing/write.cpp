@@ -244,7 +244,7 @@ bool writeChanges(EditorState& state) {
     // A new order of the streams reads the VOBs' navigation packs through the session, once,
     // and patches button commands in some of them.
     const StreamOrder order = streamOrderOf(state);
-    const std::vector<std::string> vobs = orderedWriteVobs(order, set, source);
+    const std::vector<std::string> vobs = orderedWriteVobs(state.storage(), order, set, source);
 
     txn::UndoStore store(state.storage(), state.undoRoot());
     txn::Session session = openWritable(state.storage(), placeOf(source), &store);
