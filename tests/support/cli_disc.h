@@ -5,7 +5,9 @@
 
 #include <array>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ifo/layout.h"
 #include "support/disc_builder.h"
@@ -18,6 +20,8 @@ namespace fixtures {
 // The edit the fault tests write, and the calls they trace, kill and fail: every file call a
 // write, an undo or a recovery makes.
 inline const std::string kEdit = " --count 2 --lang 1=de --lang 2=es --write";
+// Another edit of the same fields, so that either write over the other leaves its own edit.
+inline const std::string kOtherEdit = " --count 2 --lang 1=fr --lang 2=it --write";
 inline const std::string kFileCalls =
     "openat,newfstatat,fstat,read,pread64,getdents64,write,pwrite64,fsync,fdatasync,renameat,"
     "unlinkat,mkdirat,close";
@@ -25,17 +29,22 @@ inline const std::string kFileCalls =
 // The four files a write on the disc changes, in the write's order.
 using DiscState = std::array<Bytes, 4>;
 
+// The disc: one title set of an hour, three audio streams (de, en, unlabelled), three chains,
+// in upper-case names.
+inline Disc cliDisc() {
+    TitleSet ts;
+    ts.hours = 0x01;
+    ts.streams = {{"de"}, {"en"}, {""}};
+    ts.programChains = 3;
+    Disc disc;
+    disc.titleSets = {ts};
+    disc.upperCase = true;
+    return disc;
+}
+
 class CliDisc {
   public:
-    CliDisc() {
-        TitleSet ts;
-        ts.hours = 0x01;
-        ts.streams = {{"de"}, {"en"}, {""}};
-        ts.programChains = 3;
-        disc_.titleSets = {ts};
-        disc_.upperCase = true;
-        reset();
-    }
+    CliDisc() : disc_(cliDisc()) { reset(); }
 
     const std::string& path() const { return folder_.path(); }
     std::string file(const std::string& name) const { return folder_.file(name); }
@@ -65,6 +74,18 @@ class CliDisc {
 
 inline CommandResult runCli(const std::string& args) {
     return runCommand(std::string(TROVIK_CLI) + " " + args);
+}
+
+// The calls a run under `strace -f -o FILE` made, in order, each without its process id
+// (which strace pads to a width of its own).
+inline std::vector<std::string> tracedCalls(const std::string& file) {
+    const Bytes bytes = readFile(file);
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(in, line);) {
+        calls.push_back(line.substr(line.find_first_not_of(' ', line.find(' '))));
+    }
+    return calls;
 }
 
 // How the files of a disc read: as one of two states, or neither.

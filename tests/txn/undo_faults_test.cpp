@@ -7,7 +7,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "editing/error_text.h"
 #include "editing/undo.h"
@@ -23,8 +22,8 @@ using fixtures::describe;
 using fixtures::DiscState;
 using nlohmann::json;
 
-const std::string kFirst = " --count 2 --lang 1=de --lang 2=es --write";
-const std::string kSecond = " --count 2 --lang 1=fr --lang 2=it --write";
+const std::string& kFirst = fixtures::kEdit;
+const std::string& kSecond = fixtures::kOtherEdit;
 
 bool logHas(const json& report, const std::string& line) {
     const json& log = report["log"];
@@ -47,13 +46,7 @@ class UndoFaults : public ::testing::Test {
         const std::string file = traces.file("trace");
         const CommandResult run = traced("-o " + file + " -e trace=" + calls, args);
         EXPECT_EQ(run.status, 0) << run.err;
-        const fixtures::Bytes bytes = fixtures::readFile(file);
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line.substr(line.find_first_not_of(' ', line.find(' '))));
-        }
-        return lines;
+        return fixtures::tracedCalls(file);
     }
     // The count of calls named `name` up to the first line after `from` that holds `text`.
     static int nth(const std::vector<std::string>& lines, const std::string& name,

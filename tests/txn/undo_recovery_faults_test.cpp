@@ -7,7 +7,6 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "support/cli_disc.h"
 #include "support/temp_folder.h"
@@ -46,13 +45,10 @@ class Faults : public ::testing::Test {
         const std::string file = traces.file("trace");
         const CommandResult run = strace("-o " + file, args);
         EXPECT_EQ(run.status, 0) << run.err;
-        const fixtures::Bytes bytes = fixtures::readFile(file);
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
         std::vector<Step> found;
         std::map<std::string, int> seen;
         bool started = false;
-        for (std::string line; std::getline(in, line);) {
-            line = line.substr(line.find_first_not_of(' ', line.find(' ')));
+        for (const std::string& line : fixtures::tracedCalls(file)) {
             const std::string name = line.substr(0, line.find('('));
             const int n = ++seen[name];
             started = started || line.find(disc.path()) != std::string::npos;
