@@ -72,6 +72,25 @@ class CliDisc {
     Disc disc_;
 };
 
+// trovik-cli on a CliDisc, keeping its undo records in a state folder of its own, so that
+// records of other tests never take part; and a folder for the runs' traces.
+class CliDiscRuns {
+  public:
+    std::string env() const { return "XDG_STATE_HOME=" + state.path() + " "; }
+    // trovik-cli --json on the disc, `args` after it.
+    CommandResult cli(const std::string& args) const {
+        return runCommand(env() + TROVIK_CLI + " --json " + disc.path() + args);
+    }
+    // The same run under `strace -f -qq` with `options` (output, trace and inject expressions).
+    CommandResult traced(const std::string& options, const std::string& args) const {
+        return runCommand(env() + "strace -f -qq " + options + " " + TROVIK_CLI + " --json " +
+                          disc.path() + args);
+    }
+
+    CliDisc disc;
+    TempFolder state, traces;
+};
+
 inline CommandResult runCli(const std::string& args) {
     return runCommand(std::string(TROVIK_CLI) + " " + args);
 }

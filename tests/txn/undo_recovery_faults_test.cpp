@@ -30,15 +30,11 @@ struct Step {
     std::string line;
 };
 
-class Faults : public ::testing::Test {
+class Faults : public ::testing::Test, protected fixtures::CliDiscRuns {
   protected:
-    std::string env() const { return "XDG_STATE_HOME=" + state.path() + " "; }
-    CommandResult cli(const std::string& args) const {
-        return fixtures::runCommand(env() + TROVIK_CLI + " --json " + disc.path() + args);
-    }
+    // The run under strace, tracing the file calls.
     CommandResult strace(const std::string& options, const std::string& args) const {
-        return fixtures::runCommand(env() + "strace -f -qq " + options + " -e trace=" + kSteps +
-                                    " " + TROVIK_CLI + " --json " + disc.path() + args);
+        return traced(options + " -e trace=" + kSteps, args);
     }
     // The run's calls from its first one on the disc's folder to its report.
     std::vector<Step> steps(const std::string& args) const {
@@ -88,8 +84,6 @@ class Faults : public ::testing::Test {
         EXPECT_EQ(describe(disc.state(), before, after), "before");
     }
 
-    CliDisc disc;
-    fixtures::TempFolder state, traces;
     DiscState before = disc.state(), after;
 };
 
