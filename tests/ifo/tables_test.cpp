@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 
@@ -114,6 +115,34 @@ TEST(Tables, LongestTitleReadsTheChainsPlaybackTimes) {
         ifo::playbackTime(vts.checked(), ifo::programChains(vts.checked())[2]);
     EXPECT_EQ(std::make_tuple(played.hours, played.minutes, played.seconds, played.frames),
               std::make_tuple(0x00, 0x20, 0x30, 0x41));
+}
+
+// Which stream of the VOBs a title set plays for each stream number: the control entry of the
+// first chain, in the table's order, that marks the number available, whether or not a title
+// enters by it.
+TEST(Tables, AvailableControlsAreTheFirstChainsThatMarkEachStream) {
+    InformationFile vts(3);
+    vts.u32(0xCC, 1);
+    vts.chainTable(kSector, {{0x01, 0x100}, {0x81, 0x200}});
+    const std::uint64_t first = kSector + 0x100, second = kSector + 0x200;
+    vts.u16(first + 12, 0x8200);                 // audio 1: VOB stream 2
+    vts.u16(second + 12, 0x8500);                // audio 1 again: the first chain's stands
+    vts.u16(second + 14, 0x8300);                // audio 2: VOB stream 3
+    vts.u16(first + 16, 0x0100);                 // audio 3: not available
+    vts.u32(second + 0x1C, 0x85000000);          // subpicture 1
+    vts.u32(first + 0x1C + 4 * 31, 0x9F000000);  // subpicture 32, the last entry
+    const auto audio = ifo::availableControls(vts.checked(), ifo::StreamControl::kAudio, 8);
+    ASSERT_EQ(audio.size(), 8u);
+    EXPECT_EQ(audio[0], 0x8200u);
+    EXPECT_EQ(audio[1], 0x8300u);
+    EXPECT_EQ(audio[2], std::nullopt);
+    EXPECT_EQ(ifo::audioVobStream(*audio[0]), 2);
+    const auto subpictures =
+        ifo::availableControls(vts.checked(), ifo::StreamControl::kSubpicture, 32);
+    ASSERT_EQ(subpictures.size(), 32u);
+    EXPECT_EQ(subpictures[0], 0x85000000u);
+    EXPECT_EQ(subpictures[31], 0x9F000000u);
+    EXPECT_EQ(std::count(subpictures.begin(), subpictures.end(), std::nullopt), 30);
 }
 
 TEST(Tables, MenuChainsOfAllLanguageUnitsEachOnce) {
