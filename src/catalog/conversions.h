@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ifo/error.h"
@@ -17,6 +18,9 @@ class ConversionError : public ifo::Error {
 // Throws ConversionError otherwise, also when the value does not fit.
 // `file` names the file the text was read from, for the message.
 std::int32_t StrToInt(const std::string& text, const std::string& file = {});
+// The same rule; none for a text that is no such number. Every count the program reads from
+// text is parsed by one of the two.
+std::optional<std::int32_t> TryStrToInt(const std::string& text);
 
 // A byte as two upper-case hexadecimal digits.
 std::string byteToHex(std::uint8_t byte);

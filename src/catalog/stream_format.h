@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ifo/byte_file.h"
+#include "ifo/bytes.h"
 
 namespace catalog {
 

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "catalog/conversions.h"
 #include "catalog/languages.h"
 #include "catalog/purposes.h"
 #include "cli/library_app.h"
 #include "cli/probe_report.h"
 #include "cli/report.h"
 #include "cli/sample_request.h"
+#include "cli/stream_choice.h"
 #include "cli/stream_order_options.h"
 #include "cli/usage_error.h"
 #include "editing/editor.h"
@@ -43,20 +45,12 @@ constexpr const char* kReportLostAfterWrite =
 // "K=VALUE" with K from 1 to `lists`.
 std::pair<int, std::string> splitChoice(const std::string& option, const std::string& text,
                                         int lists) {
-    const std::size_t equals = text.find('=');
-    int k = 0;
-    try {
-        std::size_t used = 0;
-        k = std::stoi(text.substr(0, equals), &used);
-        if (used != equals) k = 0;
-    } catch (const std::exception&) {
-        k = 0;
-    }
-    if (equals == std::string::npos || k < 1 || k > lists) {
+    const std::optional<StreamChoice> choice = streamChoice(text, lists);
+    if (!choice) {
         throw UsageError(option + " " + text + ": K must be a stream number from 1 to " +
                          std::to_string(lists));
     }
-    return {k, text.substr(equals + 1)};
+    return {choice->k, choice->value};
 }
 
 struct CodeChoice {
@@ -115,10 +109,12 @@ void applyEdits(editing::Editor& editor, const Options& options) {
     editing::EditorState& state = editor.state();
     if (options.titleSet) editor.selectTitleSet(*options.titleSet);
     if (options.count) state.setCountText(*options.count);
-    const int subtitleCount = options.subtitleCount ? *options.subtitleCount
-                                                    : std::atoi(state.subtitleCountText().c_str());
+    const int subtitleCount = options.subtitleCount
+                                  ? *options.subtitleCount
+                                  : catalog::TryStrToInt(state.subtitleCountText()).value_or(0);
     try {
-        applyStreamOrder(state, options.order, std::atoi(state.countText().c_str()), subtitleCount);
+        applyStreamOrder(state, options.order, catalog::TryStrToInt(state.countText()).value_or(0),
+                         subtitleCount);
     } catch (const StreamOrderUsage& e) {
         throw UsageError(e.what());
     }
@@ -150,12 +146,7 @@ void checkStreamsAvailable(const editing::EditorState& state, const Options& opt
     };
     for (const CodeChoice& choice : options.languages) audio(choice.list, choice.option);
     for (const PurposeChoice& choice : options.audioPurposes) audio(choice.list, choice.option);
-    int subtitles = 0;
-    try {
-        subtitles = std::stoi(state.subtitleCountText());
-    } catch (const std::exception&) {
-        subtitles = 0;
-    }
+    const int subtitles = catalog::TryStrToInt(state.subtitleCountText()).value_or(0);
     const auto subtitle = [&](int list, const std::string& option) {
         if (list <= subtitles) return;
         throw UsageError(option + ": subtitle stream " + std::to_string(list) +

@@ -1,7 +1,6 @@
 #include "cli/library_rules.h"
 
-#include <cstdlib>
-
+#include "catalog/conversions.h"
 #include "catalog/languages.h"
 #include "catalog/purposes.h"
 #include "editing/stream_order.h"
@@ -10,7 +9,7 @@ namespace cli {
 
 namespace {
 
-int number(const std::string& text) { return std::atoi(text.c_str()); }
+int number(const std::string& text) { return catalog::TryStrToInt(text).value_or(0); }
 
 std::string shownCode(const editing::StreamList& list) {
     return catalog::isLetterPair(list.readCode) ? list.readCode : "-";

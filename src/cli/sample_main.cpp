@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "catalog/conversions.h"
 #include "ifo/error.h"
 #include "media/sample.h"
 
@@ -16,8 +17,8 @@ int main(int argc, char** argv) {
     }
     const std::string kind = argv[3];
     try {
-        const int titleSet = std::stoi(argv[2]);
-        const media::ListedStream stream{std::stoi(argv[4]), std::stoi(argv[5])};
+        const int titleSet = catalog::StrToInt(argv[2]);
+        const media::ListedStream stream{catalog::StrToInt(argv[4]), catalog::StrToInt(argv[5])};
         const double start = std::stod(argv[6]);
         const media::LogLine log = [](const std::string& line) { std::cerr << line << '\n'; };
         if (kind == "audio") {

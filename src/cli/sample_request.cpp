@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "cli/stream_choice.h"
 #include "cli/usage_error.h"
 
 extern char** environ;
@@ -42,17 +43,12 @@ std::string number(double value) {
 SampleRequest parseSample(const std::string& option, const std::string& text,
                           SampleRequest::Kind kind) {
     const int lists = kind == SampleRequest::kAudio ? 8 : 32;
-    const std::size_t equals = text.find('=');
-    int k = 0;
-    if (equals != std::string::npos && equals > 0 && equals <= 2 &&
-        text.find_first_not_of("0123456789") == equals) {
-        k = std::stoi(text.substr(0, equals));
-    }
-    if (k < 1 || k > lists || equals + 1 >= text.size()) {
+    const std::optional<StreamChoice> choice = streamChoice(text, lists);
+    if (!choice || choice->value.empty()) {
         throw UsageError(option + " " + text + ": K must be a stream number from 1 to " +
                          std::to_string(lists) + ", followed by =FILE");
     }
-    return {kind, k, text.substr(equals + 1)};
+    return {kind, choice->k, choice->value};
 }
 
 SampleResult writeSample(const SampleRequest& request, const std::string& disc, int titleSet,

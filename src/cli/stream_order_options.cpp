@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "catalog/conversions.h"
 #include "editing/stream_order.h"
 
 namespace cli {
@@ -15,14 +16,10 @@ std::vector<int> permutation(const std::string& option, const std::string& text,
     while (at <= text.size()) {
         const std::size_t comma = std::min(text.find(',', at), text.size());
         const std::string item = text.substr(at, comma - at);
-        int k = 0;
-        if (item.empty() || item.size() > 2 ||
-            !std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            k = 0;
-        } else {
-            k = std::stoi(item);
-        }
-        from.push_back(k);
+        const bool digits =
+            std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; });
+        // Not a stream number: 0, which no permutation holds.
+        from.push_back(digits && item.size() <= 2 ? catalog::TryStrToInt(item).value_or(0) : 0);
         at = comma + 1;
     }
     std::vector<int> sorted = from;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ifo/byte_file.h"
+#include "ifo/bytes.h"
 #include "ifo/disc_source.h"
 #include "ifo/file_identity.h"
 

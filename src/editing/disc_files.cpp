@@ -32,28 +32,53 @@ bool isSubfolder(txn::Storage& storage, const ifo::DiscSource& source, const std
     }
 }
 
-ifo::Bytes readDiscFile(txn::Storage& storage, const ifo::DiscSource& source,
-                        const std::string& name) {
-    const ifo::DiscSource::Entry& entry = source.find(name);
-    const std::string shown = source.displayPath(entry.name);
+namespace {
+
+// Messages name the disc's file, inside the image for an image.
+template <typename Call>
+void namingTheDiscFile(const std::string& shown, Call call) {
     try {
-        const std::unique_ptr<txn::StoredFile> file =
-            storage.folder(ifo::parentFolder(entry.container))
-                ->openToRead(ifo::entryName(entry.container));
-        const std::uint64_t size = file->info().size;
-        const std::uint64_t length = source.isImage() ? entry.length.value_or(0) : size;
-        if (entry.offset > size || length > size - entry.offset ||
-            length > ifo::ByteFile::kPositionLimit) {
-            throw ifo::IoError(ifo::RuntimeError::kReadBeyondEnd, shown);
-        }
-        ifo::Bytes bytes(static_cast<std::size_t>(length));
-        file->read(entry.offset, bytes.data(), bytes.size());
-        file->close();
-        return bytes;
-    } catch (ifo::IoError& e) {
-        // Messages name the disc's file, inside the image for an image.
+        call();
+    } catch (const ifo::IoError& e) {
         throw ifo::IoError(e.code(), shown);
     }
+}
+
+}  // namespace
+
+DiscFile::DiscFile(txn::Storage& storage, const ifo::DiscSource& source, const std::string& name) {
+    const ifo::DiscSource::Entry& entry = source.find(name);
+    shown_ = source.displayPath(entry.name);
+    offset_ = entry.offset;
+    namingTheDiscFile(shown_, [&] {
+        file_ = storage.folder(ifo::parentFolder(entry.container))
+                    ->openToRead(ifo::entryName(entry.container));
+        const std::uint64_t size = file_->info().size;
+        length_ = source.isImage() ? entry.length.value_or(0) : size;
+        if (entry.offset > size || length_ > size - entry.offset || length_ > ifo::kPositionLimit) {
+            throw ifo::IoError(ifo::RuntimeError::kReadBeyondEnd, shown_);
+        }
+    });
+}
+
+ifo::Bytes DiscFile::read(std::uint64_t position, std::size_t count) const {
+    if (position > length_ || count > length_ - position)
+        throw ifo::IoError(ifo::RuntimeError::kReadBeyondEnd, shown_);
+    ifo::Bytes bytes(count);
+    namingTheDiscFile(shown_, [&] { file_->read(offset_ + position, bytes.data(), bytes.size()); });
+    return bytes;
+}
+
+void DiscFile::close() {
+    namingTheDiscFile(shown_, [&] { file_->close(); });
+}
+
+ifo::Bytes readDiscFile(txn::Storage& storage, const ifo::DiscSource& source,
+                        const std::string& name) {
+    DiscFile file(storage, source, name);
+    ifo::Bytes bytes = file.read(0, file.size());
+    file.close();
+    return bytes;
 }
 
 }  // namespace editing

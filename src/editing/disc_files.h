@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
-#include "ifo/byte_file.h"
+#include "ifo/bytes.h"
 #include "ifo/disc_source.h"
 #include "txn/storage.h"
 
@@ -17,8 +19,27 @@ ifo::DiscSource openDisc(txn::Storage& storage, const std::string& path);
 // reader would).
 bool isSubfolder(txn::Storage& storage, const ifo::DiscSource& source, const std::string& name);
 
-// The whole of the disc's file `name` (its extent, in an image), read through `storage` for
-// reading only, so that a disc on read-only media is read like any other.
+// The disc's file `name` (its extent, in an image), opened through `storage` for reading only,
+// so that a disc on read-only media is read like any other. Every read must lie inside it;
+// failures throw IoError naming the disc's file.
+class DiscFile {
+  public:
+    DiscFile(txn::Storage& storage, const ifo::DiscSource& source, const std::string& name);
+
+    ifo::Bytes read(std::uint64_t position, std::size_t count) const;
+    std::uint64_t size() const { return length_; }
+    void close();
+    // The file as messages name it: inside the image, for an image.
+    const std::string& path() const { return shown_; }
+
+  private:
+    std::shared_ptr<txn::StoredFile> file_;
+    std::string shown_;
+    std::uint64_t offset_ = 0;
+    std::uint64_t length_ = 0;
+};
+
+// The whole of the disc's file `name`, read as DiscFile reads.
 ifo::Bytes readDiscFile(txn::Storage& storage, const ifo::DiscSource& source,
                         const std::string& name);
 

@@ -27,10 +27,11 @@ TitleSetVobs sessionVobs(const TitleSetVobs& onDisc, const std::vector<std::stri
 
 }  // namespace
 
-std::vector<std::string> orderedWriteVobs(const StreamOrder& order, const ScannedTitleSet& set,
+std::vector<std::string> orderedWriteVobs(txn::Storage& storage, const StreamOrder& order,
+                                          const ScannedTitleSet& set,
                                           const ifo::DiscSource& source) {
     if (!order.any()) return {};
-    const TitleSetVobs onDisc = titleSetVobs(source, set.number);
+    const TitleSetVobs onDisc = titleSetVobs(storage, source, set.number);
     std::vector<std::string> names;
     if (onDisc.videoManager) names.push_back(onDisc.videoManager->name);
     if (onDisc.menu) names.push_back(onDisc.menu->name);
@@ -44,9 +45,9 @@ std::vector<txn::Patch> planOrderedWrite(EditorState& state, const StreamOrder& 
                                          const VobReader& read) {
     if (!order.any()) return planWrite(state, input);
     const ScannedTitleSet& set = *state.disc()->titleSet(state.titleSet());
-    const OrderPlan plan =
-        planStreamOrder(order, input, set.number,
-                        sessionVobs(titleSetVobs(state.disc()->source, set.number), vobs, read));
+    const OrderPlan plan = planStreamOrder(
+        order, input, set.number,
+        sessionVobs(titleSetVobs(state.storage(), state.disc()->source, set.number), vobs, read));
     std::vector<txn::Patch> patches = plan.information;
     for (const VobPatch& patch : plan.buttons) {
         const auto vob = std::find(vobs.begin(), vobs.end(), patch.file);

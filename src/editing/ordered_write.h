@@ -11,7 +11,8 @@ namespace editing {
 
 // The VOB files that the new order's plan reads, as the disc spells them: the Video
 // Manager's and the title set's. None when the order stays.
-std::vector<std::string> orderedWriteVobs(const StreamOrder& order, const ScannedTitleSet& set,
+std::vector<std::string> orderedWriteVobs(txn::Storage& storage, const StreamOrder& order,
+                                          const ScannedTitleSet& set,
                                           const ifo::DiscSource& source);
 
 // `count` bytes at `position` of the VOB `name`, as the write's session reads them under the

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <tuple>
 
 #include "catalog/conversions.h"
 #include "editing/disc_files.h"
@@ -135,15 +134,9 @@ void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& p
     const ifo::CheckedBytes vts(set.readBytes(), path);
     checkTitleSet(vts);
     set.declaredAudio = vts.u16(ifo::kVtsAudioCount);
-    for (const ifo::ProgramChain& chain : ifo::programChains(vts)) {
-        if (!chain.entry) continue;
-        const std::uint64_t time = ifo::chainPlaybackTime(chain.position);
-        const PlayTime played{vts.u8(time), vts.u8(time + 1), vts.u8(time + 2)};
-        // BCD bytes compare as the times they stand for.
-        if (std::tie(played.hours, played.minutes, played.seconds) >
-            std::tie(set.longest.hours, set.longest.minutes, set.longest.seconds)) {
-            set.longest = played;
-        }
+    if (const std::optional<std::size_t> title = ifo::longestTitle(vts)) {
+        const ifo::PlaybackTime time = ifo::playbackTime(vts, ifo::programChains(vts)[*title]);
+        set.longest = {time.hours, time.minutes, time.seconds};
     }
     const std::string number = twoDigits(set.number);
     const std::string hours = catalog::byteToHex(set.longest.hours);
@@ -157,35 +150,6 @@ void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& p
     set.longestRank = static_cast<std::uint32_t>(
         catalog::StrToInt(hours + minutes, path) * 100 +
         catalog::StrToInt(catalog::byteToHex(set.longest.seconds), path));
-}
-
-// The highest stream number (1 … streams) that some program chain marks available, by the
-// control entry at `control(chain, k)` and the bit `available`.
-template <typename Control>
-std::vector<bool> availability(const ifo::CheckedBytes& vts, int streams, Control control,
-                               int bytes, std::uint32_t available) {
-    std::vector<bool> marked(static_cast<std::size_t>(streams), false);
-    for (const ifo::ProgramChain& chain : ifo::programChains(vts)) {
-        for (int k = 1; k <= streams; ++k) {
-            const std::uint64_t at = control(chain.position, k);
-            const std::uint32_t entry = bytes == 2 ? vts.u16(at) : vts.u32(at);
-            if (entry & available) marked[static_cast<std::size_t>(k - 1)] = true;
-        }
-    }
-    return marked;
-}
-
-// The stream of the VOBs that the first of `chains` offering stream k plays for it.
-template <typename Control>
-std::optional<int> vobStream(const ifo::CheckedBytes& vts,
-                             const std::vector<ifo::ProgramChain>& chains, int k, Control control,
-                             int bytes, std::uint32_t available, int shift, std::uint32_t mask) {
-    for (const ifo::ProgramChain& chain : chains) {
-        const std::uint64_t at = control(chain.position, k);
-        const std::uint32_t entry = bytes == 2 ? vts.u16(at) : vts.u32(at);
-        if (entry & available) return static_cast<int>((entry >> shift) & mask);
-    }
-    return std::nullopt;
 }
 
 StreamList readStream(const ifo::CheckedBytes& vts, std::uint64_t entry, int size, bool available) {
@@ -249,17 +213,17 @@ void loadTitleSet(EditorState& state, int number) {
 
     const int streams = vts.u16(ifo::kVtsAudioCount);
     vts.checkInside(ifo::vtsAudioEntry(1), ifo::kVtsAudioTableEnd - ifo::vtsAudioEntry(1));
-    const std::vector<bool> audio =
-        availability(vts, ifo::kAudioStreams, ifo::chainAudioControl, 2, ifo::kAudioAvailable);
-    const std::vector<ifo::ProgramChain> chains = ifo::programChains(vts);
+    // The stream of the VOBs that the first chain offering a stream plays for it.
+    const std::vector<std::optional<std::uint32_t>> audio =
+        ifo::availableControls(vts, ifo::StreamControl::kAudio, EditorState::kLists);
     for (int k = 1; k <= EditorState::kLists; ++k) {
-        StreamList read = readStream(vts, ifo::vtsAudioEntry(k), ifo::kAudioEntrySize,
-                                     audio[static_cast<std::size_t>(k - 1)]);
+        const std::optional<std::uint32_t>& control = audio[static_cast<std::size_t>(k - 1)];
+        StreamList read =
+            readStream(vts, ifo::vtsAudioEntry(k), ifo::kAudioEntrySize, control.has_value());
         // Streams beyond the stored count are not read; their lists stay disabled.
         if (k > streams) read = unreadStream(read.available);
         read.from = k;
-        read.vobStream = vobStream(vts, chains, k, ifo::chainAudioControl, 2, ifo::kAudioAvailable,
-                                   ifo::kAudioControlStreamShift, ifo::kAudioControlStreamMask);
+        if (control) read.vobStream = ifo::audioVobStream(*control);
         state.loadList(k, read);
     }
 
@@ -267,19 +231,17 @@ void loadTitleSet(EditorState& state, int number) {
     vts.checkInside(ifo::vtsSubpictureEntry(1),
                     ifo::kVtsSubpictureTableEnd - ifo::vtsSubpictureEntry(1));
     const bool wide = ifo::wideVideo(vts);
-    const std::vector<bool> shown = availability(
-        vts, ifo::kSubpictureStreams, ifo::chainSubpictureControl, 4, ifo::kSubpictureAvailable);
+    const std::vector<std::optional<std::uint32_t>> shown =
+        ifo::availableControls(vts, ifo::StreamControl::kSubpicture, EditorState::kSubtitleLists);
     for (int k = 1; k <= EditorState::kSubtitleLists; ++k) {
+        const std::optional<std::uint32_t>& control = shown[static_cast<std::size_t>(k - 1)];
         StreamList read = readStream(vts, ifo::vtsSubpictureEntry(k), ifo::kSubpictureEntrySize,
-                                     shown[static_cast<std::size_t>(k - 1)]);
+                                     control.has_value());
         read.enabled = k <= subtitles;
         if (k > subtitles) read = unreadStream(read.available);
         read.from = k;
         // The stream a player shows: on 16:9 video the entry's wide field.
-        read.vobStream =
-            vobStream(vts, chains, k, ifo::chainSubpictureControl, 4, ifo::kSubpictureAvailable,
-                      wide ? ifo::kSubpictureWideShift : ifo::kSubpictureControlStreamShift,
-                      ifo::kSubpictureControlStreamMask);
+        if (control) read.vobStream = ifo::subpictureFields(*control, wide).front().vobStream;
         state.loadSubtitle(k, read);
     }
     state.setSubtitleCountText(std::to_string(subtitles));

@@ -1,14 +1,13 @@
 #include "editing/stream_order.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <utility>
 
+#include "editing/disc_files.h"
 #include "editing/refusal_codes.h"
-#include "ifo/byte_file.h"
 #include "ifo/layout.h"
 #include "plan/stream_commands.h"
 #include "plan/stream_tables.h"
@@ -34,15 +33,10 @@ std::vector<int> inverse(const std::vector<int>& from) {
     return renumbered;
 }
 
-std::string vobName(int titleSet, int part) {
-    char name[16];
-    std::snprintf(name, sizeof name, "vts_%02d_%d.vob", titleSet, part);
-    return name;
-}
-
-std::optional<VobFile> openVob(const ifo::DiscSource& source, const std::string& name) {
+std::optional<VobFile> openVob(txn::Storage& storage, const ifo::DiscSource& source,
+                               const std::string& name) {
     if (source.spellings(name).empty()) return std::nullopt;
-    auto file = std::make_shared<ifo::ByteFile>(ifo::ByteFile::open(source, name));
+    auto file = std::make_shared<DiscFile>(storage, source, name);
     VobFile vob{source.find(name).name, file->path(), file->size(), nullptr};
     vob.read = [file](std::uint64_t position, std::size_t count) {
         return file->read(position, count);
@@ -77,12 +71,12 @@ StreamOrder streamOrderOf(const EditorState& state) {
     return order;
 }
 
-TitleSetVobs titleSetVobs(const ifo::DiscSource& source, int titleSet) {
+TitleSetVobs titleSetVobs(txn::Storage& storage, const ifo::DiscSource& source, int titleSet) {
     TitleSetVobs vobs;
-    vobs.videoManager = openVob(source, ifo::kVmgVob);
-    vobs.menu = openVob(source, vobName(titleSet, 0));
+    vobs.videoManager = openVob(storage, source, ifo::kVmgVob);
+    vobs.menu = openVob(storage, source, ifo::titleSetVobName(titleSet, 0));
     for (int part = 1; part <= 9; ++part) {
-        std::optional<VobFile> vob = openVob(source, vobName(titleSet, part));
+        std::optional<VobFile> vob = openVob(storage, source, ifo::titleSetVobName(titleSet, part));
         if (!vob) break;
         vobs.titles.push_back(std::move(*vob));
     }
@@ -172,7 +166,7 @@ PlayerStarts playerStarts(const StreamOrder& order, const ScannedDisc& disc, int
     if (!order.any() || !starts.now) return starts;
     try {
         const ifo::DiscSource source = ifo::DiscSource::open(disc.source.path());
-        const TitleSetVobs vobs = titleSetVobs(source, set->number);
+        const TitleSetVobs vobs = titleSetVobs(txn::posixStorage(), source, set->number);
         const OrderPlan plan = planStreamOrder(order, scannedInput(disc, *set), set->number, vobs);
         const auto files = plannedFiles(plan, disc, *set, vobs);
         if (!files) return starts;
@@ -214,9 +208,9 @@ bool startWithoutSubtitle(EditorState& state) {
     if (!set) throw txn::WriteRefused(code::kNoMovie, kRefuseNoMovie);
     StreamOrder order;
     order.subpictureHidden = true;
-    const ifo::DiscSource source = ifo::DiscSource::open(state.disc()->source.path());
+    const ifo::DiscSource source = openDisc(state.storage(), state.disc()->source.path());
     const OrderPlan plan = planStreamOrder(order, scannedInput(*state.disc(), *set), set->number,
-                                           titleSetVobs(source, set->number));
+                                           titleSetVobs(state.storage(), source, set->number));
     if (plan.information.empty() && plan.buttons.empty()) return false;
     state.hideSubtitleAtStart(true);
     return true;
@@ -228,8 +222,8 @@ std::string describeStreamOrder(const StreamOrder& order, const ScannedDisc& dis
     try {
         const ifo::DiscSource source = ifo::DiscSource::open(disc.source.path());
         const WriteInput input = scannedInput(disc, *set);
-        const OrderPlan plan =
-            planStreamOrder(order, input, set->number, titleSetVobs(source, set->number));
+        const OrderPlan plan = planStreamOrder(
+            order, input, set->number, titleSetVobs(txn::posixStorage(), source, set->number));
         return remapLine(plan.programCommands, plan.buttonCommands);
     } catch (const std::exception& e) {
         // Whatever stops the count will stop the write: the log says why.

@@ -65,8 +65,8 @@ struct TitleSetVobs {
     std::optional<VobFile> menu;          // VTS_nn_0.VOB
     std::vector<VobFile> titles;          // VTS_nn_1.VOB, VTS_nn_2.VOB, … as long as they follow
 };
-// The title set's VOB files on `source`, each read on demand.
-TitleSetVobs titleSetVobs(const ifo::DiscSource& source, int titleSet);
+// The title set's VOB files on `source`, each read on demand through `storage`.
+TitleSetVobs titleSetVobs(txn::Storage& storage, const ifo::DiscSource& source, int titleSet);
 
 inline const std::string kRefuseBackupCommands =
     "Команды программ в резервной копии лежат не там же, где в основном файле; порядок дорожек "

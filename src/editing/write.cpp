@@ -368,7 +368,7 @@ bool writeChanges(const std::vector<EditorState*>& states) {
         checkReadable(part.set->damage, part.set->backup, source.displayPath(part.set->ifo.name));
         // A new order of the streams reads the VOBs' navigation packs through the session,
         // once, and patches button commands in some of them.
-        part.vobs = orderedWriteVobs(part.order, *part.set, source);
+        part.vobs = orderedWriteVobs(part.state->storage(), part.order, *part.set, source);
     }
     checkReadable(scanned.vmgDamage, scanned.vmgBackup, source.displayPath(scanned.vmg.name));
 

@@ -1,22 +1,14 @@
 #include "editing/write_summary.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "catalog/conversions.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
 
 namespace editing {
 
 namespace {
-
-// A count field's number, when its text is one.
-std::optional<int> number(const std::string& text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 // The kept lists among the first `count` (the streams the disc declares: those added are
 // named by the count) whose language or purpose the user changed, against
@@ -65,7 +57,7 @@ WriteSummary summarizeWrite(const EditorState& state) {
     WriteSummary summary;
     const ScannedTitleSet* set =
         state.scanComplete() && state.disc() ? state.disc()->titleSet(state.titleSet()) : nullptr;
-    const std::optional<int> count = number(state.countText());
+    const std::optional<int> count = catalog::TryStrToInt(state.countText());
     if (!set || !count || *count < 0 || *count > EditorState::kLists) return summary;
 
     // The counts and entries as the disc holds them now: a write leaves them in the state.
@@ -79,7 +71,7 @@ WriteSummary summarizeWrite(const EditorState& state) {
     summary.audioOrder = audioReordered(state);
 
     const int declaredSubtitles = vts.u16(ifo::kVtsSubpictureCount);
-    const std::optional<int> stated = number(state.subtitleCountText());
+    const std::optional<int> stated = catalog::TryStrToInt(state.subtitleCountText());
     const int subtitles = stated && *stated >= 0 && *stated <= EditorState::kSubtitleLists
                               ? *stated
                               : declaredSubtitles;

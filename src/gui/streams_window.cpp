@@ -16,11 +16,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <vector>
 
 #include "TApplication.h"
+#include "catalog/conversions.h"
 #include "catalog/purposes.h"
 #include "catalog/stream_format.h"
 #include "editing/count_rule.h"
@@ -117,12 +117,8 @@ void mirrorRow(QTableWidget* table, int k, const editing::StreamList& list, bool
 
 // The stated number of subtitle streams, when the text is one from 0 to 32.
 std::optional<int> statedCount(const std::string& text) {
-    int count = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-    if (error != std::errc() || end != text.data() + text.size() || count < 0 ||
-        count > editing::EditorState::kSubtitleLists) {
-        return std::nullopt;
-    }
+    const std::optional<int> count = catalog::TryStrToInt(text);
+    if (!count || *count < 0 || *count > editing::EditorState::kSubtitleLists) return std::nullopt;
     return count;
 }
 

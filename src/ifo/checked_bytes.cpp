@@ -6,7 +6,7 @@ namespace ifo {
 
 void CheckedBytes::checkInside(std::uint64_t position, std::uint64_t count) const {
     const std::uint64_t end = position + count;
-    if (end < position || end > bytes_.size() || end > ByteFile::kPositionLimit) {
+    if (end < position || end > bytes_.size() || end > kPositionLimit) {
         throw Error(kPointsOutside, file_);
     }
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ifo/byte_file.h"
+#include "ifo/bytes.h"
 
 namespace ifo {
 

@@ -10,6 +10,12 @@ std::string titleSetIfoName(int n) {
     return name;
 }
 
+std::string titleSetVobName(int n, int part) {
+    char name[16];
+    std::snprintf(name, sizeof name, "vts_%02d_%d.vob", n, part);
+    return name;
+}
+
 std::string backupName(const std::string& ifoName) { return ifoName.substr(0, 9) + "bup"; }
 
 int titleSetNumber(const std::string& ifoName) {

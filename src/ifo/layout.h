@@ -23,6 +23,8 @@ inline const std::string kVideoTsFolder = "video_ts";
 
 // "vts_01_0.ifo" … "vts_99_0.ifo".
 std::string titleSetIfoName(int n);
+// "vts_01_0.vob" (the menus) and "vts_01_1.vob" … "vts_01_9.vob" (the titles) of title set n.
+std::string titleSetVobName(int n, int part);
 // The first nine characters (everything up to and including the point) followed by "bup".
 std::string backupName(const std::string& ifoName);
 // The decimal number formed by the fifth and sixth characters ("vts_07_0.ifo" gives 7).
@@ -122,8 +124,12 @@ constexpr std::uint64_t chainOffsetPointer(std::uint64_t table, std::uint64_t i)
     return table + 8 + 8 * i + 4;
 }
 // A program chain's playback time at its byte 4: hours, minutes, seconds, each two BCD
-// digits, then frames.
+// digits, then the frame byte: the frame rate in bits 7-6 (1 for 25, 3 for 29.97 per second),
+// two BCD digits of frames below. Cells' playback times and elapsed times are laid out alike.
 constexpr std::uint64_t chainPlaybackTime(std::uint64_t chain) { return chain + 4; }
+constexpr int kPlaybackRateShift = 6;
+constexpr std::uint8_t kPlaybackRate30 = 3;
+constexpr std::uint8_t kPlaybackFramesMask = 0x3F;
 // Audio stream control entry k (1 … 8) of the chain: 2 bytes, bit 15 says the stream is
 // available.
 constexpr std::uint64_t chainAudioControl(std::uint64_t chain, int k) {
@@ -142,6 +148,9 @@ constexpr std::uint32_t kSubpictureAvailable = 0x80000000u;
 // entry's bits 28-24 for 4:3 video (0x20 + n).
 constexpr int kAudioVobStreamShift = 8;
 constexpr std::uint16_t kAudioVobStreamMask = 0x07;
+constexpr int audioVobStream(std::uint32_t entry) {
+    return static_cast<int>((entry >> kAudioVobStreamShift) & kAudioVobStreamMask);
+}
 constexpr int kSubpictureVobStreamShift = 24;
 constexpr std::uint32_t kSubpictureVobStreamMask = 0x1F;
 // On 16:9 video the subpicture entry's other fields name the streams: wide in bits 20-16,
@@ -219,13 +228,6 @@ constexpr std::uint64_t commandCounts(std::uint64_t table, int kind) { return ta
 constexpr std::uint64_t kCommandsStart = 8;
 constexpr std::uint64_t kCommandSize = 8;
 
-// A program chain's control entries map a stream number to a stream of the VOBs: an audio
-// entry's stream in bits 10-8, a subpicture entry's (4:3 picture) in bits 28-24.
-constexpr int kAudioControlStreamShift = 8;
-constexpr std::uint16_t kAudioControlStreamMask = 0x07;
-constexpr int kSubpictureControlStreamShift = 24;
-constexpr std::uint32_t kSubpictureControlStreamMask = 0x1F;
-
 // --- navigation packs of the VOBs ---
 
 // A pack begins with its 14-byte pack header, whose last byte's low three bits count the
@@ -239,6 +241,9 @@ constexpr std::uint8_t kSystemHeaderCode = 0xBB;
 constexpr std::uint8_t kPrivateStream2Code = 0xBF;
 constexpr std::uint64_t kPesHeaderSize = 6;  // start code and length
 constexpr std::uint8_t kPciSubstream = 0x00;
+constexpr std::uint8_t kDsiSubstream = 0x01;
+// DSI's bytes after its substream byte.
+constexpr std::uint64_t kDsiSize = 0x3F9;
 // Within PCI (counted from the byte after the substream byte): the highlight information at
 // 0x60, its status in the low two bits of its first 16 bits (0: no buttons); the number of
 // button groups in bits 5-4 of its byte 14 and of buttons in its byte 17; the 36 button

@@ -13,9 +13,8 @@ bool startCodeAt(const CheckedBytes& pack, std::uint64_t at, std::uint8_t code) 
     return pack.u16(at) == 0 && pack.u8(at + 2) == 1 && pack.u8(at + 3) == code;
 }
 
-// Where PCI's own bytes begin: after the pack header, the system header and the PCI
-// packet's header.
-std::uint64_t pciStart(const CheckedBytes& pack) {
+// Where the PCI packet begins: after the pack header and the system header.
+std::uint64_t pciPacket(const CheckedBytes& pack) {
     if (!startCodeAt(pack, 0, kPackStartCode)) throw Error(kNotANavigationPack, pack.file());
     std::uint64_t at = kPackHeaderSize + (pack.u8(kPackHeaderSize - 1) & kPackStuffingMask);
     if (startCodeAt(pack, at, kSystemHeaderCode)) at += kPesHeaderSize + pack.u16(at + 4);
@@ -23,9 +22,14 @@ std::uint64_t pciStart(const CheckedBytes& pack) {
         pack.u8(at + kPesHeaderSize) != kPciSubstream) {
         throw Error(kNotANavigationPack, pack.file());
     }
-    const std::uint64_t start = at + kPesHeaderSize + 1;
-    // The whole PCI packet, button table included, must lie in the sector.
+    // The whole packet must lie in the sector.
     pack.checkInside(at, kPesHeaderSize + pack.u16(at + 4));
+    return at;
+}
+
+// Where PCI's own bytes begin, after its packet's header and substream byte.
+std::uint64_t pciStart(const CheckedBytes& pack) {
+    const std::uint64_t start = pciPacket(pack) + kPesHeaderSize + 1;
     pack.checkInside(start, kPciButtons + kButtonEntries * kButtonEntrySize);
     return start;
 }
@@ -49,6 +53,18 @@ std::vector<std::uint64_t> buttonCommands(const CheckedBytes& pack) {
         }
     }
     return commands;
+}
+
+std::uint64_t dsiStart(const CheckedBytes& pack) {
+    const std::uint64_t pci = pciPacket(pack);
+    const std::uint64_t at = pci + kPesHeaderSize + pack.u16(pci + 4);
+    if (!startCodeAt(pack, at, kPrivateStream2Code) ||
+        pack.u8(at + kPesHeaderSize) != kDsiSubstream) {
+        throw Error(kNotANavigationPack, pack.file());
+    }
+    const std::uint64_t start = at + kPesHeaderSize + 1;
+    pack.checkInside(start, kDsiSize);
+    return start;
 }
 
 }  // namespace ifo

@@ -17,4 +17,9 @@ inline const std::string kNotANavigationPack =
 // Error(kNotANavigationPack) naming the file when the sector holds no PCI packet.
 std::vector<std::uint64_t> buttonCommands(const CheckedBytes& pack);
 
+// Where, within the navigation pack `pack`, DSI's own bytes (kDsiSize of them) begin: after
+// the PCI packet, the DSI packet's header and its substream byte. Throws
+// Error(kNotANavigationPack) naming the file when the sector holds no DSI packet there.
+std::uint64_t dsiStart(const CheckedBytes& pack);
+
 }  // namespace ifo

@@ -29,6 +29,35 @@ std::vector<ProgramChain> programChains(const CheckedBytes& vts) {
     return chains;
 }
 
+PlaybackTime playbackTime(const CheckedBytes& vts, const ProgramChain& chain) {
+    const std::uint64_t at = chainPlaybackTime(chain.position);
+    return {vts.u8(at), vts.u8(at + 1), vts.u8(at + 2), vts.u8(at + 3)};
+}
+
+std::optional<std::size_t> longestTitle(const CheckedBytes& vts) {
+    std::vector<ChainTiming> timings;
+    for (const ProgramChain& chain : programChains(vts))
+        timings.push_back({chain.entry, playbackTime(vts, chain)});
+    return longestTitle(timings);
+}
+
+std::vector<std::optional<std::uint32_t>> availableControls(const CheckedBytes& vts,
+                                                            StreamControl kind, int streams) {
+    const bool audio = kind == StreamControl::kAudio;
+    std::vector<std::optional<std::uint32_t>> entries(static_cast<std::size_t>(streams));
+    // Every chain's control tables lie in the file: programChains checks them.
+    for (const ProgramChain& chain : programChains(vts)) {
+        for (int k = 1; k <= streams; ++k) {
+            std::optional<std::uint32_t>& found = entries[static_cast<std::size_t>(k - 1)];
+            if (found) continue;
+            const std::uint32_t entry = audio ? vts.u16(chainAudioControl(chain.position, k))
+                                              : vts.u32(chainSubpictureControl(chain.position, k));
+            if (entry & (audio ? kAudioAvailable : kSubpictureAvailable)) found = entry;
+        }
+    }
+    return entries;
+}
+
 std::vector<std::uint64_t> menuProgramChains(const CheckedBytes& vts, std::uint64_t tableSector) {
     std::vector<std::uint64_t> chains;
     const std::uint64_t table = std::uint64_t{vts.u32(tableSector)} * kSectorSize;

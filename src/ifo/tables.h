@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ifo/checked_bytes.h"
+#include "ifo/longest_title.h"
 
 namespace ifo {
 
@@ -18,6 +20,20 @@ struct ProgramChain {
 
 // Every chain of the title set's program chain table, in the table's order.
 std::vector<ProgramChain> programChains(const CheckedBytes& vts);
+
+// A chain's playback time as it stores it.
+PlaybackTime playbackTime(const CheckedBytes& vts, const ProgramChain& chain);
+// The title set's longest title (longestTitle), by its own table.
+std::optional<std::size_t> longestTitle(const CheckedBytes& vts);
+
+// A title chain's stream control tables: which stream of the VOBs it plays for each audio
+// (chainAudioControl) and subpicture (chainSubpictureControl) stream number.
+enum class StreamControl { kAudio, kSubpicture };
+// For each stream number 1 … streams, the control entry (an audio entry in the low 16 bits) of
+// the first chain in the title set's table that marks the stream available; none where no
+// chain does.
+std::vector<std::optional<std::uint32_t>> availableControls(const CheckedBytes& vts,
+                                                            StreamControl kind, int streams);
 
 // Every chain of the menu language units (VTSM_PGCI_UT of a title set, VMGM_PGCI_UT of the
 // Video Manager) whose sector lies at `tableSector`, each once, in the units' order; none

@@ -19,35 +19,14 @@ namespace {
 // the parsing, measured slower on two shared cores.)
 constexpr std::size_t kBlocksPerRead = 64;
 
-// The control entry of each stream number (1 …) that the first chain marking it available
-// has; none for a number that no chain marks.
-template <typename Control>
-std::vector<std::optional<std::uint32_t>> controlEntries(const ifo::CheckedBytes& vts, int streams,
-                                                         Control control, int bytes,
-                                                         std::uint32_t available) {
-    std::vector<std::optional<std::uint32_t>> entries(static_cast<std::size_t>(streams));
-    for (const ifo::ProgramChain& chain : ifo::programChains(vts)) {
-        for (int k = 1; k <= streams; ++k) {
-            std::optional<std::uint32_t>& found = entries[static_cast<std::size_t>(k - 1)];
-            if (found) continue;
-            const std::uint64_t at = control(chain.position, k);
-            const std::uint32_t entry = bytes == 2 ? vts.u16(at) : vts.u32(at);
-            if (entry & available) found = entry;
-        }
-    }
-    return entries;
-}
-
 // The VOB stream each audio stream number plays; without a chain entry, stream k is taken to
 // be VOB stream k - 1, as authored discs number them.
 std::vector<int> audioVobStreams(const ifo::CheckedBytes& vts) {
     std::vector<int> mapped;
     int k = 1;
     for (const std::optional<std::uint32_t>& entry :
-         controlEntries(vts, kVobAudioStreams, ifo::chainAudioControl, 2, ifo::kAudioAvailable)) {
-        mapped.push_back(entry ? static_cast<int>((*entry >> ifo::kAudioVobStreamShift) &
-                                                  ifo::kAudioVobStreamMask)
-                               : k - 1);
+         ifo::availableControls(vts, ifo::StreamControl::kAudio, kVobAudioStreams)) {
+        mapped.push_back(entry ? ifo::audioVobStream(*entry) : k - 1);
         ++k;
     }
     return mapped;
@@ -60,8 +39,7 @@ std::vector<std::vector<ifo::FieldStream>> subtitleVobStreams(const ifo::Checked
     std::vector<std::vector<ifo::FieldStream>> mapped;
     int k = 1;
     for (const std::optional<std::uint32_t>& entry :
-         controlEntries(vts, kVobSubpictureStreams, ifo::chainSubpictureControl, 4,
-                        ifo::kSubpictureAvailable)) {
+         ifo::availableControls(vts, ifo::StreamControl::kSubpicture, kVobSubpictureStreams)) {
         const std::uint32_t same = static_cast<std::uint32_t>(k - 1) * 0x01010101u;
         mapped.push_back(ifo::subpictureFields(entry.value_or(same), wide));
         ++k;

@@ -11,6 +11,8 @@
 #include "ifo/dvdread_open.h"
 #include "ifo/error.h"
 #include "ifo/layout.h"
+#include "ifo/longest_title.h"
+#include "ifo/nav_pack.h"
 #include "ifo/subpicture_fields.h"
 
 namespace media {
@@ -22,9 +24,10 @@ constexpr int kBlocksPerRead = 64;  // 128 KiB: few calls, little memory
 int bcd(std::uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); }
 
 double secondsOf(const dvd_time_t& time) {
-    const double rate = (time.frame_u >> 6) == 3 ? 30000.0 / 1001.0 : 25.0;
+    const double rate =
+        (time.frame_u >> ifo::kPlaybackRateShift) == ifo::kPlaybackRate30 ? 30000.0 / 1001.0 : 25.0;
     return bcd(time.hour) * 3600.0 + bcd(time.minute) * 60.0 + bcd(time.second) +
-           bcd(time.frame_u & 0x3F) / rate;
+           bcd(time.frame_u & ifo::kPlaybackFramesMask) / rate;
 }
 
 std::uint8_t clampByte(double value) {
@@ -70,21 +73,26 @@ TitleCells::TitleCells(const std::string& discPath, int titleSet)
         throw ifo::Error("Набор " + std::to_string(titleSet) + " не читается: нет цепочек",
                          discPath);
     }
-    // The longest title is the chain that plays longest.
-    double longest = -1;
-    for (int i = 0; i < ifo->vts_pgcit->nr_of_pgci_srp; ++i) {
-        const pgc_t* pgc = ifo->vts_pgcit->pgci_srp[i].pgc;
-        if (!pgc || pgc->nr_of_cells == 0 || !pgc->cell_playback) continue;
-        const double time = secondsOf(pgc->playback_time);
-        if (time > longest) {
-            longest = time;
-            chain_ = i;
+    // The title the scan times the title set by.
+    const pgcit_t& table = *ifo->vts_pgcit;
+    std::vector<ifo::ChainTiming> timings;
+    for (int i = 0; i < table.nr_of_pgci_srp; ++i) {
+        const pgc_t* pgc = table.pgci_srp[i].pgc;
+        if (!pgc) {
+            timings.emplace_back();
+            continue;
         }
+        const dvd_time_t& time = pgc->playback_time;
+        timings.push_back({(table.pgci_srp[i].entry_id & ifo::kEntryChainFlag) != 0,
+                           {time.hour, time.minute, time.second, time.frame_u}});
     }
-    if (longest < 0) {
-        throw ifo::Error("В наборе " + std::to_string(titleSet) + " нет цепочки с ячейками",
+    const std::optional<std::size_t> title = ifo::longestTitle(timings);
+    const pgc_t* longest = title ? table.pgci_srp[*title].pgc : nullptr;
+    if (!longest || longest->nr_of_cells == 0 || !longest->cell_playback) {
+        throw ifo::Error("В наборе " + std::to_string(titleSet) + " нет фильма с ячейками",
                          discPath);
     }
+    chain_ = static_cast<int>(*title);
     const pgc_t& pgc = reader_->chain(chain_);
     for (int i = 0; i < 16; ++i) palette_[i] = rgbFromYCrCb(pgc.palette[i]);
 }
@@ -96,14 +104,14 @@ int TitleCells::audioStreams() const { return reader_->ifo->vtsi_mat->nr_of_vts_
 int TitleCells::subtitleStreams() const { return reader_->ifo->vtsi_mat->nr_of_vts_subp_streams; }
 
 std::optional<int> TitleCells::audioVobStream(int k) const {
-    if (k < 1 || k > std::min(audioStreams(), 8)) return std::nullopt;
+    if (k < 1 || k > std::min(audioStreams(), ifo::kAudioStreams)) return std::nullopt;
     const std::uint16_t control = reader_->chain(chain_).audio_control[k - 1];
-    if (!(control & 0x8000)) return std::nullopt;
-    return (control >> 8) & 0x07;
+    if (!(control & ifo::kAudioAvailable)) return std::nullopt;
+    return ifo::audioVobStream(control);
 }
 
 std::optional<int> TitleCells::subtitleVobStream(int k) const {
-    if (k < 1 || k > std::min(subtitleStreams(), 32)) return std::nullopt;
+    if (k < 1 || k > std::min(subtitleStreams(), ifo::kSubpictureStreams)) return std::nullopt;
     const std::uint32_t control = reader_->chain(chain_).subp_control[k - 1];
     if (!(control & ifo::kSubpictureAvailable)) return std::nullopt;
     return ifo::subpictureFields(control, wide()).front().vobStream;
@@ -147,16 +155,16 @@ TitleCells::Vobu TitleCells::vobuAt(int cell, double offset) const {
     // last VOBU that starts at or before `offset`, by halving.
     dvd_file_t* file = DVDOpenFile(reader_->dvd, titleSet_, DVD_READ_TITLE_VOBS);
     if (!file) return {playback.first_sector, 0};
-    std::uint8_t block[DVD_VIDEO_LB_LEN];
+    ifo::Bytes block(ifo::kSectorSize);
     auto elapsed = [&](std::uint32_t sector) -> std::optional<double> {
-        // A navigation pack: pack header (14), system header (24), PCI packet (986), then
-        // the DSI packet's 6 bytes of header and its substream id.
-        if (DVDReadBlocks(file, sector, 1, block) != 1 || block[14 + 24 + 986 + 6] != 0x01) {
-            return std::nullopt;
+        if (DVDReadBlocks(file, sector, 1, block.data()) != 1) return std::nullopt;
+        try {
+            dsi_t dsi;
+            navRead_DSI(&dsi, block.data() + ifo::dsiStart(ifo::CheckedBytes(block, {})));
+            return secondsOf(dsi.dsi_gi.c_eltm);
+        } catch (const ifo::Error&) {
+            return std::nullopt;  // no navigation pack where the map says
         }
-        dsi_t dsi;
-        navRead_DSI(&dsi, block + 14 + 24 + 986 + 6 + 1);
-        return secondsOf(dsi.dsi_gi.c_eltm);
     };
     std::ptrdiff_t low = 0, high = last - first - 1;
     double lowTime = 0;

@@ -2,22 +2,12 @@
 
 #include <dvdread/dvd_reader.h>
 
-#include <cstdio>
-
+#include "ifo/disc_source.h"
 #include "ifo/dvdread_open.h"
 #include "ifo/error.h"
+#include "ifo/layout.h"
 
 namespace media {
-
-namespace {
-
-std::string vobName(int titleSet) {
-    char name[16];
-    std::snprintf(name, sizeof name, "VTS_%02d_1.VOB", titleSet);
-    return name;
-}
-
-}  // namespace
 
 struct TitleVobs::Handles {
     dvd_reader_t* dvd = nullptr;
@@ -29,7 +19,8 @@ struct TitleVobs::Handles {
 };
 
 TitleVobs::TitleVobs(const std::string& disc, int titleSet)
-    : handles_(std::make_unique<Handles>()), name_(vobName(titleSet)) {
+    : handles_(std::make_unique<Handles>()),
+      name_(ifo::upperCaseName(ifo::titleSetVobName(titleSet, 1))) {
     handles_->dvd = ifo::openDvdread(disc);
     if (!handles_->dvd) {
         throw ifo::Error("Не удалось открыть диск для чтения VOB", disc);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ifo/byte_file.h"
+#include "ifo/bytes.h"
 #include "ifo/file_identity.h"
 
 namespace txn {

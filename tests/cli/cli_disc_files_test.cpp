@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "support/cli_disc.h"
 #include "support/disc_builder.h"
@@ -33,15 +32,8 @@ class CliDiscFiles : public ::testing::Test {
     void SetUp() override {
         if (fixtures::runCommand("command -v genisoimage").status != 0)
             GTEST_SKIP() << "no genisoimage";
-        fixtures::TitleSet ts;
-        ts.hours = 0x01;
-        ts.streams = {{"de"}, {"en"}, {""}};
-        ts.programChains = 3;
-        fixtures::Disc disc;
-        disc.titleSets = {ts};
-        disc.upperCase = true;
         fs::create_directories(work.file("root/VIDEO_TS"));
-        fixtures::writeDisc(disc, work.file("root/VIDEO_TS"));
+        fixtures::writeDisc(fixtures::cliDisc(), work.file("root/VIDEO_TS"));
         const CommandResult made = fixtures::runCommand("genisoimage -quiet -udf -o " +
                                                         pristinePath + " " + work.file("root"));
         ASSERT_EQ(made.status, 0) << made.err;
@@ -104,16 +96,15 @@ TEST_F(CliDiscFiles, AnInterruptedWritesJournalIsHonouredAfterTheImageIsRenamed)
               0);
     const Bytes after = fixtures::readFile(image);
     ASSERT_NE(after, pristine);
-    const Bytes traced = fixtures::readFile(trace);
-    std::istringstream lines(std::string(traced.begin(), traced.end()));
+    const std::vector<std::string> calls = fixtures::tracedCalls(trace);
     int n = 0, patches = 0, kill = 0;
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : calls) {
         ++n;
         if (line.find(image + ">") == std::string::npos) continue;
         // The second patch: one is written, the image is torn.
         if (++patches == 2) kill = n;
     }
-    ASSERT_GT(kill, 0) << std::string(traced.begin(), traced.end());
+    ASSERT_GT(kill, 0) << ::testing::PrintToString(calls);
 
     fs::remove_all(state.path());
     fs::create_directory(state.path());

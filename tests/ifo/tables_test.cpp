@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
 #include "support/expect_error.h"
 
 namespace {
@@ -67,6 +71,78 @@ TEST(Tables, ProgramChainsFollowTheTitleSetsTable) {
     // A table past the file's end.
     vts.u32(0xCC, 9);
     EXPECT_THROW(ifo::programChains(vts.checked()), ifo::Error);
+}
+
+// The longest title of a title set: the scan times the title set by it and the samples come
+// from it, so a chain no title enters never counts, however long it plays.
+TEST(Tables, LongestTitleIsTheEntryChainThatPlaysLongest) {
+    const ifo::PlaybackTime none{};
+    const ifo::PlaybackTime hour{0x01, 0x00, 0x00, 0x40};
+    const ifo::PlaybackTime twoHours{0x02, 0x00, 0x00, 0x40};
+    const ifo::PlaybackTime hourAndFrames{0x01, 0x00, 0x00, 0x52};  // 25 per second, 12 frames
+    const ifo::PlaybackTime hourAt30{0x01, 0x00, 0x00, 0xC0};       // only the rate is higher
+    struct Case {
+        const char* what;
+        std::vector<ifo::ChainTiming> chains;
+        std::optional<std::size_t> longest;
+    };
+    const std::vector<Case> cases = {
+        {"a longer chain no title enters", {{true, hour}, {false, twoHours}}, 0},
+        {"the longer of two titles", {{true, hour}, {true, twoHours}}, 1},
+        {"frames decide within a second", {{true, hourAndFrames}, {true, hour}}, 0},
+        {"frames decide after the first", {{true, hour}, {true, hourAndFrames}}, 1},
+        {"the rate is no part of the time", {{true, hour}, {true, hourAt30}}, 0},
+        {"the first of equals", {{false, none}, {true, hour}, {true, hour}}, 1},
+        {"a title of no time", {{false, hour}, {true, none}}, 1},
+        {"no title at all", {{false, hour}, {false, twoHours}}, std::nullopt},
+        {"no chains", {}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ifo::longestTitle(c.chains), c.longest) << c.what;
+}
+
+TEST(Tables, LongestTitleReadsTheChainsPlaybackTimes) {
+    InformationFile vts(3);
+    vts.u32(0xCC, 1);
+    vts.chainTable(kSector, {{0x81, 0x100}, {0x01, 0x200}, {0x82, 0x300}});
+    const auto time = [&](std::uint32_t chain, std::uint32_t hhmmssff) {
+        vts.u32(kSector + chain + 4, hhmmssff);
+    };
+    time(0x100, 0x00203040);
+    time(0x200, 0x05000040);  // no title's entry
+    time(0x300, 0x00203041);
+    EXPECT_EQ(ifo::longestTitle(vts.checked()), 2u);
+    const ifo::PlaybackTime played =
+        ifo::playbackTime(vts.checked(), ifo::programChains(vts.checked())[2]);
+    EXPECT_EQ(std::make_tuple(played.hours, played.minutes, played.seconds, played.frames),
+              std::make_tuple(0x00, 0x20, 0x30, 0x41));
+}
+
+// Which stream of the VOBs a title set plays for each stream number: the control entry of the
+// first chain, in the table's order, that marks the number available, whether or not a title
+// enters by it.
+TEST(Tables, AvailableControlsAreTheFirstChainsThatMarkEachStream) {
+    InformationFile vts(3);
+    vts.u32(0xCC, 1);
+    vts.chainTable(kSector, {{0x01, 0x100}, {0x81, 0x200}});
+    const std::uint64_t first = kSector + 0x100, second = kSector + 0x200;
+    vts.u16(first + 12, 0x8200);                 // audio 1: VOB stream 2
+    vts.u16(second + 12, 0x8500);                // audio 1 again: the first chain's stands
+    vts.u16(second + 14, 0x8300);                // audio 2: VOB stream 3
+    vts.u16(first + 16, 0x0100);                 // audio 3: not available
+    vts.u32(second + 0x1C, 0x85000000);          // subpicture 1
+    vts.u32(first + 0x1C + 4 * 31, 0x9F000000);  // subpicture 32, the last entry
+    const auto audio = ifo::availableControls(vts.checked(), ifo::StreamControl::kAudio, 8);
+    ASSERT_EQ(audio.size(), 8u);
+    EXPECT_EQ(audio[0], 0x8200u);
+    EXPECT_EQ(audio[1], 0x8300u);
+    EXPECT_EQ(audio[2], std::nullopt);
+    EXPECT_EQ(ifo::audioVobStream(*audio[0]), 2);
+    const auto subpictures =
+        ifo::availableControls(vts.checked(), ifo::StreamControl::kSubpicture, 32);
+    ASSERT_EQ(subpictures.size(), 32u);
+    EXPECT_EQ(subpictures[0], 0x85000000u);
+    EXPECT_EQ(subpictures[31], 0x9F000000u);
+    EXPECT_EQ(std::count(subpictures.begin(), subpictures.end(), std::nullopt), 30);
 }
 
 TEST(Tables, MenuChainsOfAllLanguageUnitsEachOnce) {

@@ -61,18 +61,11 @@
 #                     by extracting the folder: xorriso -osirrox on -indev IMAGE
 #                     -extract /VIDEO_TS FOLDER
 #
-# The discs are made once and kept; a change of this script makes them anew.
+# The discs are made once and kept (support/authoring.sh).
 set -euo pipefail
 
-out=$(realpath -m "${1:-real-discs}")
-stamp="$out/.made-by"
-signature=$(sha256sum "$0" | cut -d' ' -f1)
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$signature" ]; then
-    exit 0
-fi
-rm -rf "$out"
-mkdir -p "$out/clips" "$out/images"
-cd "$out"
+source "$(dirname "$0")/../support/authoring.sh"
+authoring_start "${1:-real-discs}" images
 
 # clip NAME SECONDS STREAMS: black PAL CIF 4:3 video, a tone per audio stream, low bitrates.
 clip() {
@@ -252,4 +245,4 @@ xorriso -as mkisofs -V THREE_SETS -o images/three-sets-iso9660.iso three-sets >x
     { cat xorriso.log; exit 1; }
 
 rm -rf clips
-echo "$signature" >"$stamp"
+authoring_done

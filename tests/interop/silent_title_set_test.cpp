@@ -11,8 +11,8 @@
 #include "ifo/checked_bytes.h"
 #include "ifo/layout.h"
 #include "ifo/tables.h"
+#include "reader_output.h"
 #include "support/disc_builder.h"
-#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -20,19 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::Bytes;
 using Files = fixtures::FolderFiles;
-
-std::string run(const std::string& commandLine) {
-    const fixtures::CommandResult result = fixtures::runCommand(commandLine);
-    EXPECT_EQ(result.status, 0) << commandLine << "\n" << result.err;
-    return result.out;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from + "\n");
-    EXPECT_NE(at, std::string::npos) << from << " in\n" << text;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
 
 class SilentTitleSet : public ::testing::Test {
   protected:
@@ -47,12 +34,12 @@ class SilentTitleSet : public ::testing::Test {
     }
 
     nlohmann::json edit(const std::string& arguments) {
-        return nlohmann::json::parse(
-            run(std::string(TROVIK_CLI) + " --json " + disc + " " + arguments + " --write"));
+        return nlohmann::json::parse(fixtures::outputOf(std::string(TROVIK_CLI) + " --json " +
+                                                        disc + " " + arguments + " --write"));
     }
-    std::string titleSets() const { return run(std::string(TROVIK_TITLE_SETS) + " " + disc); }
+    std::string titleSets() const { return fixtures::titleSets(disc); }
     std::string offered(const std::string& kind) const {
-        return run(std::string(TROVIK_NAV) + " " + disc + " 2 " + kind);
+        return fixtures::outputOf(std::string(TROVIK_NAV) + " " + disc + " 2 " + kind);
     }
 
     // `files` with `bytes` at title set byte `at` in VTS_02_0.IFO and .BUP and in the Video
@@ -92,8 +79,8 @@ TEST_F(SilentTitleSet, SubtitlesAreWrittenAndNoAudioByteMoves) {
 
     std::string read = authored;
     for (const std::string copy : {"vts", "vmg"}) {
-        read = replaced(read, "set 2 " + copy + " subs 2 1:de:0 1:fr:0",
-                        "set 2 " + copy + " subs 2 1:ja:0 1:fr:9");
+        read = fixtures::replacedLine(read, "set 2 " + copy + " subs 2 1:de:0 1:fr:0",
+                                      "set 2 " + copy + " subs 2 1:ja:0 1:fr:9");
     }
     EXPECT_EQ(titleSets(), read);
     EXPECT_EQ(offered("subs"), "0 ja\n1 fr\n");
@@ -104,8 +91,8 @@ TEST_F(SilentTitleSet, ASubtitleStreamIsRemoved) {
     edit("--sub-count 1");
     std::string read = authored;
     for (const std::string copy : {"vts", "vmg"}) {
-        read = replaced(read, "set 2 " + copy + " subs 2 1:de:0 1:fr:0",
-                        "set 2 " + copy + " subs 1 1:de:0");
+        read = fixtures::replacedLine(read, "set 2 " + copy + " subs 2 1:de:0 1:fr:0",
+                                      "set 2 " + copy + " subs 1 1:de:0");
     }
     EXPECT_EQ(titleSets(), read);
     EXPECT_EQ(offered("subs"), "0 de\n");

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <map>
 
+#include "reader_output.h"
 #include "support/disc_builder.h"
-#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -17,20 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using Files = fixtures::FolderFiles;
 using fixtures::readFolder;
-
-std::string run(const std::string& commandLine) {
-    const fixtures::CommandResult result = fixtures::runCommand(commandLine);
-    EXPECT_EQ(result.status, 0) << commandLine << "\n" << result.err;
-    return result.out;
-}
-
-// `text` with its line `from` replaced by `to`; a missing line fails the test.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from + "\n");
-    EXPECT_NE(at, std::string::npos) << from << " in\n" << text;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
 
 class SubtitleDisc : public ::testing::Test {
   protected:
@@ -45,11 +31,11 @@ class SubtitleDisc : public ::testing::Test {
     }
 
     void edit(const std::string& arguments) {
-        run(std::string(TROVIK_CLI) + " " + disc + " " + arguments + " --write");
+        fixtures::outputOf(std::string(TROVIK_CLI) + " " + disc + " " + arguments + " --write");
     }
-    std::string titleSets() const { return run(std::string(TROVIK_TITLE_SETS) + " " + disc); }
+    std::string titleSets() const { return fixtures::titleSets(disc); }
     std::string offered(const std::string& kind) const {
-        return run(std::string(TROVIK_NAV) + " " + disc + " 1 " + kind);
+        return fixtures::outputOf(std::string(TROVIK_NAV) + " " + disc + " 1 " + kind);
     }
 
     // Only the title set's and the Video Manager's information files changed, each in place,
@@ -79,10 +65,10 @@ TEST_F(SubtitleDisc, LanguageAndPurposesReadBackInBothCopies) {
     edit("--sub 1=ja --sub-purpose 2=forced --audio-purpose 1=comments");
     std::string expected = authored;
     for (const std::string copy : {"vts", "vmg"}) {
-        expected = replaced(expected, "set 1 " + copy + " audio 2 1:en:0 1:de:0",
-                            "set 1 " + copy + " audio 2 1:en:3 1:de:0");
-        expected = replaced(expected, "set 1 " + copy + " subs 2 1:de:0 1:fr:0",
-                            "set 1 " + copy + " subs 2 1:ja:0 1:fr:9");
+        expected = fixtures::replacedLine(expected, "set 1 " + copy + " audio 2 1:en:0 1:de:0",
+                                          "set 1 " + copy + " audio 2 1:en:3 1:de:0");
+        expected = fixtures::replacedLine(expected, "set 1 " + copy + " subs 2 1:de:0 1:fr:0",
+                                          "set 1 " + copy + " subs 2 1:ja:0 1:fr:9");
     }
     // Nothing else libdvdread reads moved, and it has no complaint.
     EXPECT_EQ(titleSets(), expected);
@@ -96,8 +82,8 @@ TEST_F(SubtitleDisc, RemovedSubtitleIsNoLongerOffered) {
     edit("--sub-count 1");
     std::string expected = authored;
     for (const std::string copy : {"vts", "vmg"}) {
-        expected = replaced(expected, "set 1 " + copy + " subs 2 1:de:0 1:fr:0",
-                            "set 1 " + copy + " subs 1 1:ja:0");
+        expected = fixtures::replacedLine(expected, "set 1 " + copy + " subs 2 1:de:0 1:fr:0",
+                                          "set 1 " + copy + " subs 1 1:ja:0");
     }
     EXPECT_EQ(titleSets(), expected);
     EXPECT_EQ(offered("subs"), "0 ja\n");
@@ -107,8 +93,8 @@ TEST_F(SubtitleDisc, RemovedSubtitleIsNoLongerOffered) {
     // No subtitles at all: none declared, none offered.
     edit("--sub-count 0");
     for (const std::string copy : {"vts", "vmg"}) {
-        expected =
-            replaced(expected, "set 1 " + copy + " subs 1 1:ja:0", "set 1 " + copy + " subs 0");
+        expected = fixtures::replacedLine(expected, "set 1 " + copy + " subs 1 1:ja:0",
+                                          "set 1 " + copy + " subs 0");
     }
     EXPECT_EQ(titleSets(), expected);
     EXPECT_EQ(offered("subs"), "");

@@ -10,18 +10,11 @@
 #   set 3  audio: LPCM 16-bit stereo 48 kHz (0xA0)
 #   set 4  audio: DTS stereo 48 kHz (0x88)
 #
-# The discs are made once and kept; a change of this script makes them anew.
+# The discs are made once and kept (support/authoring.sh).
 set -euo pipefail
 
-out=$(realpath -m "${1:-probe-discs}")
-stamp="$out/.made-by"
-signature=$(sha256sum "$0" | cut -d' ' -f1)
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$signature" ]; then
-    exit 0
-fi
-rm -rf "$out"
-mkdir -p "$out/clips"
-cd "$out"
+source "$(dirname "$0")/../support/authoring.sh"
+authoring_start "${1:-probe-discs}"
 
 seconds=4
 video=(-f lavfi -i "color=c=black:s=352x288:r=25:d=$seconds")
@@ -66,4 +59,4 @@ VIDEO_FORMAT=PAL dvdauthor -x probe.xml >dvdauthor.log 2>&1 || { cat dvdauthor.l
 genisoimage -quiet -dvd-video -udf -V PROBE -o probe.iso probe
 
 rm -rf clips
-echo "$signature" >"$stamp"
+authoring_done

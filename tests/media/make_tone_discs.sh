@@ -24,18 +24,11 @@
 #             2 wide 0x22 at (500, 480); letterbox 0x23 at (40, 60)
 #   NAME.iso of each, in OUT (the tones disc).
 #
-# The discs are made once and kept; a change of this script makes them anew.
+# The discs are made once and kept (support/authoring.sh).
 set -euo pipefail
 
-out=$(realpath -m "${1:-tone-discs}")
-stamp="$out/.made-by"
-signature=$(sha256sum "$0" | cut -d' ' -f1)
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$signature" ]; then
-    exit 0
-fi
-rm -rf "$out"
-mkdir -p "$out/clips"
-cd "$out"
+source "$(dirname "$0")/../support/authoring.sh"
+authoring_start "${1:-tone-discs}"
 
 tone() { echo "sine=frequency=$1:sample_rate=48000:duration=$2"; }
 ffmpeg -loglevel error -y -f lavfi -i "color=c=gray:s=352x288:r=25:d=20" \
@@ -99,4 +92,4 @@ echo '<dvdauthor dest="wide"><vmgm/><titleset><titles>
 VIDEO_FORMAT=PAL dvdauthor -x wide.xml >wide.log 2>&1 || { cat wide.log; exit 1; }
 rm clips/wide*.mpg
 
-echo "$signature" >"$stamp"
+authoring_done

@@ -1,5 +1,5 @@
-// The button commands of navigation packs as libdvdread's navRead_PCI reads them, on the menus
-// of real discs and of the discs authored here with dvdauthor.
+// The button commands of navigation packs as libdvdread's navRead_PCI reads them, and where
+// their DSI lies, on the menus of real discs and of the discs authored here with dvdauthor.
 
 #include "ifo/nav_pack.h"
 
@@ -81,8 +81,11 @@ std::size_t compareUnder(const fs::path& root) {
         SCOPED_TRACE(where);
         if (!navigationPack(sector)) {
             EXPECT_THROW(ifo::buttonCommands(ifo::CheckedBytes(sector, "VOB")), ifo::Error);
+            EXPECT_THROW(ifo::dsiStart(ifo::CheckedBytes(sector, "VOB")), ifo::Error);
             return;
         }
+        // Where libdvdread's readers take DSI from.
+        EXPECT_EQ(ifo::dsiStart(ifo::CheckedBytes(sector, "VOB")), std::uint64_t{DSI_START_BYTE});
         const std::vector<CommandBytes> expected = libdvdreadCommands(sector);
         EXPECT_EQ(ourCommands(sector), expected);
         buttons += expected.size();
@@ -116,6 +119,17 @@ TEST(NavPack, GroupsShareTheEntriesAndCountsPastAGroupStopAtIt) {
         EXPECT_EQ(ourCommands(pack), libdvdreadCommands(pack));
         EXPECT_EQ(ourCommands(pack).size(), commands[i]);
     }
+}
+
+TEST(NavPack, NoDsiWhereThePciPacketIsNotFollowedByOne) {
+    ifo::Bytes pack = packWithButtons(fs::path(TROVIK_REAL_DISCS) / "order-menu");
+    ASSERT_FALSE(pack.empty());
+    const std::size_t dsiPacket = DSI_START_BYTE - 7;
+    pack[DSI_START_BYTE - 1] = 0x00;  // a second PCI
+    EXPECT_THROW(ifo::dsiStart(ifo::CheckedBytes(pack, "VOB")), ifo::Error);
+    pack[DSI_START_BYTE - 1] = 0x01;
+    pack[dsiPacket + 3] = 0xBE;  // padding, not private stream 2
+    EXPECT_THROW(ifo::dsiStart(ifo::CheckedBytes(pack, "VOB")), ifo::Error);
 }
 
 TEST(NavPack, ButtonCommandsOfRealMenusAreLibdvdreadsOwn) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ifo/byte_file.h"
+#include "ifo/bytes.h"
 #include "txn/storage.h"
 
 namespace fixtures {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ifo/byte_file.h"
+#include "ifo/bytes.h"
 #include "support/power_cut_storage.h"
 #include "txn/transaction.h"
 #include "txn/undo_store.h"

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "support/cli_disc.h"
 #include "support/disc_builder.h"
@@ -41,17 +40,10 @@ TEST(Remount, AWriteKilledThenRemountedFromAnotherLoopDeviceIsUndoneByTheScan) {
     const std::string cli = std::string(TROVIK_CLI) + " --json ";
     const std::string movie = disk.mount() + "/movie";
 
-    fixtures::TitleSet ts;
-    ts.hours = 0x01;
-    ts.streams = {{"de"}, {"en"}, {""}};
-    ts.programChains = 3;
-    fixtures::Disc disc;
-    disc.titleSets = {ts};
-    disc.upperCase = true;
     const auto build = [&] {
         fs::remove_all(movie);
         fs::create_directory(movie);
-        fixtures::writeDisc(disc, movie);
+        fixtures::writeDisc(fixtures::cliDisc(), movie);
     };
 
     // Which pwrite64 calls go to the disc's files, as the paths strace -y shows.
@@ -63,17 +55,16 @@ TEST(Remount, AWriteKilledThenRemountedFromAnotherLoopDeviceIsUndoneByTheScan) {
     ASSERT_EQ(first.status, 0) << first.err;
     const fixtures::FolderFiles after = fixtures::readFolder(movie);
     ASSERT_NE(after, before);
-    const fixtures::Bytes traced = fixtures::readFile(trace);
-    std::istringstream lines(std::string(traced.begin(), traced.end()));
+    const std::vector<std::string> calls = fixtures::tracedCalls(trace);
     std::vector<bool> onDisc;
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : calls) {
         onDisc.push_back(line.find(movie + "/VTS_") != std::string::npos ||
                          line.find(movie + "/VIDEO_TS.") != std::string::npos);
     }
     // The 4th, or the first one after it that writes a disc file.
     std::size_t kill = 3;
     while (kill < onDisc.size() && !onDisc[kill]) ++kill;
-    ASSERT_LT(kill, onDisc.size()) << std::string(traced.begin(), traced.end());
+    ASSERT_LT(kill, onDisc.size()) << ::testing::PrintToString(calls);
     ASSERT_TRUE(std::count(onDisc.begin(), onDisc.begin() + static_cast<long>(kill), true) > 0)
         << "no patch before the kill: nothing would be torn";
     RecordProperty("killed at pwrite64", static_cast<int>(kill + 1));

@@ -16,8 +16,8 @@ using fixtures::DiscState;
 using fixtures::runCli;
 
 // Both set the same fields, so either one's write over the other's leaves that one's edit.
-const std::string kFirst = " --count 2 --lang 1=de --lang 2=es --write";
-const std::string kSecond = " --count 2 --lang 1=fr --lang 2=it --write";
+const std::string& kFirst = fixtures::kEdit;
+const std::string& kSecond = fixtures::kOtherEdit;
 
 struct Writer {
     int status;

@@ -7,7 +7,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "editing/error_text.h"
 #include "editing/undo.h"
@@ -23,37 +22,22 @@ using fixtures::describe;
 using fixtures::DiscState;
 using nlohmann::json;
 
-const std::string kFirst = " --count 2 --lang 1=de --lang 2=es --write";
-const std::string kSecond = " --count 2 --lang 1=fr --lang 2=it --write";
+const std::string& kFirst = fixtures::kEdit;
+const std::string& kSecond = fixtures::kOtherEdit;
 
 bool logHas(const json& report, const std::string& line) {
     const json& log = report["log"];
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
-class UndoFaults : public ::testing::Test {
+class UndoFaults : public ::testing::Test, protected fixtures::CliDiscRuns {
   protected:
-    std::string env() const { return "XDG_STATE_HOME=" + state.path() + " "; }
-    CommandResult cli(const std::string& args) const {
-        return fixtures::runCommand(env() + TROVIK_CLI + " --json " + disc.path() + args);
-    }
-    // The run under strace, with `options` (trace and inject expressions).
-    CommandResult traced(const std::string& options, const std::string& args) const {
-        return fixtures::runCommand(env() + "strace -f -qq -y " + options + " " + TROVIK_CLI +
-                                    " --json " + disc.path() + args);
-    }
     // The traced run's calls, without the process ids.
     std::vector<std::string> trace(const std::string& calls, const std::string& args) const {
         const std::string file = traces.file("trace");
-        const CommandResult run = traced("-o " + file + " -e trace=" + calls, args);
+        const CommandResult run = traced("-y -o " + file + " -e trace=" + calls, args);
         EXPECT_EQ(run.status, 0) << run.err;
-        const fixtures::Bytes bytes = fixtures::readFile(file);
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line.substr(line.find_first_not_of(' ', line.find(' '))));
-        }
-        return lines;
+        return fixtures::tracedCalls(file);
     }
     // The count of calls named `name` up to the first line after `from` that holds `text`.
     static int nth(const std::vector<std::string>& lines, const std::string& name,
@@ -80,9 +64,6 @@ class UndoFaults : public ::testing::Test {
         std::filesystem::remove_all(state.path());
         std::filesystem::create_directory(state.path());
     }
-
-    CliDisc disc;
-    fixtures::TempFolder state, traces;
 };
 
 // One undo undoes one write: an undo killed after restoring W2 but before dropping its record
@@ -102,7 +83,7 @@ TEST_F(UndoFaults, AnUndoKilledAtItsRecordsRemovalIsNotRepeatedOnTheWriteBefore)
     const DiscState w2 = disc.state();
     ASSERT_NE(w2, w1);
     const CommandResult killed =
-        traced("-o /dev/null -e trace=unlinkat -e inject=unlinkat:signal=SIGKILL:when=" +
+        traced("-y -o /dev/null -e trace=unlinkat -e inject=unlinkat:signal=SIGKILL:when=" +
                    std::to_string(removal),
                " --undo");
     EXPECT_NE(killed.status, 0);
@@ -145,7 +126,7 @@ TEST_F(UndoFaults, AnUndoWhoseRescanFailsIsReportedDoneWithAWarning) {
     reset();
     ASSERT_EQ(cli(kFirst).status, 0);
     const CommandResult run = traced(
-        "-o /dev/null -e trace=openat -e inject=openat:error=EIO:when=" + std::to_string(reopen),
+        "-y -o /dev/null -e trace=openat -e inject=openat:error=EIO:when=" + std::to_string(reopen),
         " --undo");
     const json report = json::parse(run.out);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -186,7 +167,7 @@ TEST_F(UndoFaults, AnErrorAfterTheCommitPointIsAWarningBesideAWriteThatCanBeUndo
         SCOPED_TRACE(step.line);
         reset();
         const CommandResult run =
-            traced("-o /dev/null -e trace=" + step.name + " -e inject=" + step.name +
+            traced("-y -o /dev/null -e trace=" + step.name + " -e inject=" + step.name +
                        ":error=EIO:when=" + std::to_string(step.n),
                    kFirst);
         EXPECT_EQ(run.status, 0) << run.err;
@@ -232,7 +213,7 @@ TEST_F(UndoFaults, AWriteKilledAtItsRecordsRenameIsRolledBackAndLeavesNoRecord) 
 
     reset();
     const CommandResult killed =
-        traced("-o /dev/null -e trace=renameat -e inject=renameat:signal=SIGKILL:when=" +
+        traced("-y -o /dev/null -e trace=renameat -e inject=renameat:signal=SIGKILL:when=" +
                    std::to_string(rename),
                kFirst);
     EXPECT_NE(killed.status, 0);

@@ -7,7 +7,6 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "support/cli_disc.h"
 #include "support/temp_folder.h"
@@ -31,28 +30,21 @@ struct Step {
     std::string line;
 };
 
-class Faults : public ::testing::Test {
+class Faults : public ::testing::Test, protected fixtures::CliDiscRuns {
   protected:
-    std::string env() const { return "XDG_STATE_HOME=" + state.path() + " "; }
-    CommandResult cli(const std::string& args) const {
-        return fixtures::runCommand(env() + TROVIK_CLI + " --json " + disc.path() + args);
-    }
+    // The run under strace, tracing the file calls.
     CommandResult strace(const std::string& options, const std::string& args) const {
-        return fixtures::runCommand(env() + "strace -f -qq " + options + " -e trace=" + kSteps +
-                                    " " + TROVIK_CLI + " --json " + disc.path() + args);
+        return traced(options + " -e trace=" + kSteps, args);
     }
     // The run's calls from its first one on the disc's folder to its report.
     std::vector<Step> steps(const std::string& args) const {
         const std::string file = traces.file("trace");
         const CommandResult run = strace("-o " + file, args);
         EXPECT_EQ(run.status, 0) << run.err;
-        const fixtures::Bytes bytes = fixtures::readFile(file);
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
         std::vector<Step> found;
         std::map<std::string, int> seen;
         bool started = false;
-        for (std::string line; std::getline(in, line);) {
-            line = line.substr(line.find_first_not_of(' ', line.find(' ')));
+        for (const std::string& line : fixtures::tracedCalls(file)) {
             const std::string name = line.substr(0, line.find('('));
             const int n = ++seen[name];
             started = started || line.find(disc.path()) != std::string::npos;
@@ -92,8 +84,6 @@ class Faults : public ::testing::Test {
         EXPECT_EQ(describe(disc.state(), before, after), "before");
     }
 
-    CliDisc disc;
-    fixtures::TempFolder state, traces;
     DiscState before = disc.state(), after;
 };
 

@@ -6,7 +6,6 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "support/cli_disc.h"
 #include "txn/transaction.h"
@@ -55,15 +54,8 @@ WriteTrace traceWrite(const CliDisc& disc) {
                                                    " -e trace=" + kSteps + ",fcntl " + TROVIK_CLI +
                                                    " --json " + disc.path() + kEdit);
     EXPECT_EQ(run.status, 0) << run.err;
-    const fixtures::Bytes bytes = fixtures::readFile(trace);
+    const std::vector<std::string> lines = fixtures::tracedCalls(trace);
     std::filesystem::remove(trace);
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        // Without the process id, which strace pads to a width of its own.
-        lines.push_back(line.substr(line.find_first_not_of(' ', line.find(' '))));
-    }
     std::size_t lock = 0;
     while (lock < lines.size() && lines[lock].find("F_OFD_SETLK") == std::string::npos) ++lock;
     std::size_t start = lock;

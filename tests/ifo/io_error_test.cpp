@@ -1,0 +1,55 @@
+// The errors of reading and writing files, and the folders a disc source opens.
+#include "ifo/io_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "ifo/disc_source.h"
+#include "support/disc_builder.h"
+#include "support/expect_error.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using ifo::DiscSource;
+using ifo::IoError;
+using ifo::RuntimeError;
+
+TEST(IoError, CarriesTheSystemsCodeAndTheRuntimesMessage) {
+    struct Case {
+        int error;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ENOENT, "File not found"},      {EACCES, "File access denied"},
+        {EPERM, "File access denied"},   {EROFS, "File access denied"},
+        {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
+        {ENOSPC, "Disk full"},           {EIO, "I/O error 5"},
+        {EISDIR, "I/O error 21"},        {ENETUNREACH, "I/O error 101"},
+    };
+    for (const Case& c : cases) {
+        const IoError error = IoError::fromErrno(c.error, "/d/VTS_01_0.BUP");
+        EXPECT_EQ(error.code(), std::error_code(c.error, std::system_category())) << c.error;
+        EXPECT_STREQ(error.what(), c.message) << c.error;
+        EXPECT_EQ(error.file(), "/d/VTS_01_0.BUP");
+    }
+    // EIO and "File access denied" share the runtime's number 5, never the code.
+    EXPECT_NE(IoError::fromErrno(EIO).code(), IoError(RuntimeError::kAccessDenied).code());
+    EXPECT_STREQ(IoError(RuntimeError::kReadBeyondEnd).what(), "Read beyond end of file");
+    EXPECT_STREQ(IoError(RuntimeError::kDiskFull).what(), "Disk full");
+}
+
+std::error_code systemCode(int error) { return {error, std::system_category()}; }
+
+TEST(DiscSource, FolderChecks) {
+    const fixtures::TempFolder folder;
+    EXPECT_NO_THROW(DiscSource::folder(folder.path()));
+    fixtures::expectError([&] { DiscSource::folder(folder.file("none")); }, systemCode(ENOENT),
+                          "none");
+    fixtures::writeFile(folder.file("plain"), {1});
+    fixtures::expectError([&] { DiscSource::folder(folder.file("plain")); }, systemCode(ENOTDIR),
+                          "plain");
+}
+
+}  // namespace
