@@ -9,9 +9,9 @@
 #include <QWindow>
 
 #ifndef BARE_WINDOW
-#include "TApplication.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "about/Unit2.h"
+#include "application/TApplication.h"
+#include "main_window/Unit1.h"
 #endif
 
 namespace {

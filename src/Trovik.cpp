@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "TApplication.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "about/Unit2.h"
+#include "application/TApplication.h"
+#include "main_window/Unit1.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QTest>
 
-#include "Unit1.h"
 #include "catalog/languages.h"
-#include "language_combo.h"
+#include "main_window/Unit1.h"
+#include "main_window/language_combo.h"
 
 namespace {
 

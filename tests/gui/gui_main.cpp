@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TApplication.h"
+#include "application/TApplication.h"
 #include "support/temporary_home.h"
 
 int main(int argc, char** argv) {

@@ -12,11 +12,11 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "BrwsFldr.h"
-#include "Unit1.h"
 #include "editing/scan.h"
-#include "folder_dialog.h"
+#include "folder_dialog/BrwsFldr.h"
+#include "folder_dialog/folder_dialog.h"
 #include "gui/gui_helpers.h"
+#include "main_window/Unit1.h"
 #include "support/disc_builder.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"

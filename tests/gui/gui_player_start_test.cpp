@@ -8,10 +8,10 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "Unit1.h"
-#include "player_start_label.h"
-#include "stream_order_cells.h"
-#include "streams_window.h"
+#include "main_window/Unit1.h"
+#include "streams_window/player_start_label.h"
+#include "streams_window/stream_order_cells.h"
+#include "streams_window/streams_window.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Unit1.h"
 #include "gui/gui_helpers.h"
-#include "probe_panel.h"
-#include "streams_window.h"
+#include "main_window/Unit1.h"
+#include "streams_window/probe_panel.h"
+#include "streams_window/streams_window.h"
 #include "support/disc_builder.h"
 #include "support/temp_folder.h"
 

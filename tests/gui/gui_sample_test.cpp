@@ -10,12 +10,12 @@
 #include <atomic>
 #include <mutex>
 
-#include "Unit1.h"
-#include "decoding_loader.h"
-#include "sample_controls.h"
-#include "stream_player.h"
-#include "streams_window.h"
-#include "subtitle_view.h"
+#include "main_window/Unit1.h"
+#include "playback/decoding_loader.h"
+#include "playback/sample_controls.h"
+#include "playback/stream_player.h"
+#include "playback/subtitle_view.h"
+#include "streams_window/streams_window.h"
 #include "support/tone.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "Unit1.h"
 #include "gui_helpers.h"
-#include "one_line_edit.h"
-#include "stream_order_cells.h"
-#include "streams_window.h"
+#include "main_window/Unit1.h"
+#include "main_window/one_line_edit.h"
+#include "streams_window/stream_order_cells.h"
+#include "streams_window/streams_window.h"
 #include "support/disc_builder.h"
 #include "support/temp_folder.h"
 

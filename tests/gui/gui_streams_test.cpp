@@ -13,16 +13,16 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "Unit1.h"
-#include "folder_dialog.h"
-#include "form_layout.h"
+#include "application/form_layout.h"
+#include "folder_dialog/folder_dialog.h"
 #include "gui/gui_helpers.h"
-#include "language_combo.h"
-#include "one_line_edit.h"
-#include "sample_controls.h"
-#include "stream_order_cells.h"
-#include "streams_window.h"
-#include "subtitle_view.h"
+#include "main_window/Unit1.h"
+#include "main_window/language_combo.h"
+#include "main_window/one_line_edit.h"
+#include "playback/sample_controls.h"
+#include "playback/subtitle_view.h"
+#include "streams_window/stream_order_cells.h"
+#include "streams_window/streams_window.h"
 #include "support/disc_builder.h"
 #include "support/temp_folder.h"
 

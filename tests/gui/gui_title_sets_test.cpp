@@ -9,9 +9,9 @@
 #include <QStandardItemModel>
 #include <QTest>
 
-#include "Unit1.h"
-#include "application_title.h"
-#include "one_line_edit.h"
+#include "application/application_title.h"
+#include "main_window/Unit1.h"
+#include "main_window/one_line_edit.h"
 #include "support/disc_builder.h"
 #include "support/temp_folder.h"
 

@@ -23,14 +23,14 @@
 #include <filesystem>
 #include <iostream>
 
-#include "BrwsFldr.h"
-#include "TApplication.h"
-#include "Unit1.h"
-#include "folder_dialog.h"
-#include "probe_panel.h"
-#include "sample_controls.h"
-#include "streams_window.h"
-#include "subtitle_view.h"
+#include "application/TApplication.h"
+#include "folder_dialog/BrwsFldr.h"
+#include "folder_dialog/folder_dialog.h"
+#include "main_window/Unit1.h"
+#include "playback/sample_controls.h"
+#include "playback/subtitle_view.h"
+#include "streams_window/probe_panel.h"
+#include "streams_window/streams_window.h"
 #include "support/sample_disc.h"
 #include "support/temp_folder.h"
 #include "support/temporary_home.h"

@@ -10,13 +10,13 @@
 #include <QThreadPool>
 #include <iostream>
 
-#include "BrwsFldr.h"
-#include "TApplication.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "folder_dialog.h"
-#include "form_layout.h"
-#include "streams_window.h"
+#include "about/Unit2.h"
+#include "application/TApplication.h"
+#include "application/form_layout.h"
+#include "folder_dialog/BrwsFldr.h"
+#include "folder_dialog/folder_dialog.h"
+#include "main_window/Unit1.h"
+#include "streams_window/streams_window.h"
 #include "support/sample_disc.h"
 #include "support/temp_folder.h"
 
