@@ -9,9 +9,9 @@
 #include <QWindow>
 
 #ifndef BARE_WINDOW
-#include "about/Unit2.h"
 #include "application/TApplication.h"
 #include "main_window/Unit1.h"
+#include "main_window/Unit2.h"
 #endif
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "about/Unit2.h"
 #include "application/TApplication.h"
 #include "main_window/Unit1.h"
+#include "main_window/Unit2.h"
 
 namespace {
 

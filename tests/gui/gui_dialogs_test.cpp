@@ -12,13 +12,13 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "about/Unit2.h"
-#include "about/rx_label.h"
 #include "folder_dialog/BrwsFldr.h"
 #include "folder_dialog/folder_dialog.h"
 #include "folder_dialog/folder_tree.h"
 #include "folder_dialog/places.h"
 #include "gui/gui_helpers.h"
+#include "main_window/Unit2.h"
+#include "main_window/rx_label.h"
 #include "support/temp_folder.h"
 
 namespace {

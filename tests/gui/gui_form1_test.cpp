@@ -13,12 +13,12 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "about/Unit2.h"
 #include "application/TApplication.h"
 #include "folder_dialog/BrwsFldr.h"
 #include "folder_dialog/folder_dialog.h"
 #include "gui/gui_helpers.h"
 #include "main_window/Unit1.h"
+#include "main_window/Unit2.h"
 #include "main_window/one_line_edit.h"
 #include "support/disc_builder.h"
 #include "support/read_only_mount.h"

@@ -10,12 +10,12 @@
 #include <QThreadPool>
 #include <iostream>
 
-#include "about/Unit2.h"
 #include "application/TApplication.h"
 #include "application/form_layout.h"
 #include "folder_dialog/BrwsFldr.h"
 #include "folder_dialog/folder_dialog.h"
 #include "main_window/Unit1.h"
+#include "main_window/Unit2.h"
 #include "streams_window/streams_window.h"
 #include "support/sample_disc.h"
 #include "support/temp_folder.h"

@@ -20,7 +20,6 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "about/Unit2.h"
 #include "application/TApplication.h"
 #include "application/form_layout.h"
 #include "editing/refusal_codes.h"
@@ -28,6 +27,7 @@
 #include "folder_dialog/BrwsFldr.h"
 #include "folder_dialog/dvd_folder.h"
 #include "folder_dialog/last_folder.h"
+#include "main_window/Unit2.h"
 #include "main_window/language_combo.h"
 #include "main_window/one_line_edit.h"
 #include "main_window/undo_offer.h"

@@ -1,4 +1,4 @@
-#include "about/rx_label.h"
+#include "main_window/rx_label.h"
 
 #include <QMouseEvent>
 #include <QPainter>

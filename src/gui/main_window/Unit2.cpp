@@ -1,4 +1,4 @@
-#include "about/Unit2.h"
+#include "main_window/Unit2.h"
 
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "about/rx_label.h"
 #include "application/TApplication.h"
 #include "application/form_layout.h"
+#include "main_window/rx_label.h"
 
 namespace gui {
 
