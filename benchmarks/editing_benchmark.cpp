@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "editing/disc_files.h"
 #include "editing/disc_place.h"
 #include "editing/editor.h"
 #include "editing/write.h"
@@ -62,7 +63,7 @@ class WriteSteps : public benchmark::Fixture {
         editor_.state().selectCode(2, "ru");
         const editing::ScannedDisc& disc = *editor_.state().disc();
         const editing::ScannedTitleSet& set = *disc.titleSet(editor_.state().titleSet());
-        const ifo::DiscSource source = ifo::DiscSource::folder(folder_.path());
+        const ifo::DiscSource source = editing::openDisc(txn::posixStorage(), folder_.path());
         session_.emplace(
             txn::Session::open(txn::posixStorage(), editing::placeOf(source), nullptr));
         editing::WriteInput input;

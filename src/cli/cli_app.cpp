@@ -198,9 +198,9 @@ Outcome runEdits(editing::Editor& editor, const Options& options, std::ostream& 
             outcome.written = true;
         }
         if (editor.state().disc() && (options.json || reordered)) {
-            outcome.starts =
-                editing::playerStarts(editing::streamOrderOf(editor.state()),
-                                      *editor.state().disc(), editor.state().titleSet());
+            outcome.starts = editing::playerStarts(
+                editor.state().storage(), editing::streamOrderOf(editor.state()),
+                *editor.state().disc(), editor.state().titleSet());
             std::vector<std::string> lines = editing::playerStartLines(outcome.starts);
             if (options.write && outcome.starts.now) {
                 lines = {"Теперь плеер начнёт с: " + plan::startText(*outcome.starts.now)};

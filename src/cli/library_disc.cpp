@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/library_fault.h"
+#include "editing/disc_files.h"
 #include "editing/disc_place.h"
 #include "editing/editor.h"
 #include "editing/scan.h"
@@ -49,7 +50,7 @@ DiscLine lineOf(const std::string& path, DiscLine::Status status, std::string co
 }
 
 bool hasJournal(const std::string& path) {
-    const txn::DiscPlace place = editing::placeOf(ifo::DiscSource::open(path));
+    const txn::DiscPlace place = editing::placeOf(editing::openDisc(txn::posixStorage(), path));
     std::error_code error;
     return std::filesystem::exists(
         std::filesystem::symlink_status(ifo::joinPath(place.folder, place.journal()), error));

@@ -1,6 +1,7 @@
 #include "cli/library_undo.h"
 
 #include "cli/library_fault.h"
+#include "editing/disc_files.h"
 #include "editing/disc_place.h"
 #include "editing/undo.h"
 #include "ifo/disc_source.h"
@@ -26,7 +27,7 @@ DiscLine undoOne(const BatchEntry& entry) {
             line.message = kNoRecord;
             return line;
         }
-        const ifo::DiscSource source = ifo::DiscSource::open(entry.disc);
+        const ifo::DiscSource source = editing::openDisc(txn::posixStorage(), entry.disc);
         const std::string disc = txn::UndoStore::canonicalDisc(source.path());
         txn::UndoStore store;
         const auto last = store.last(disc);

@@ -156,7 +156,8 @@ int scannedNumber(const std::vector<int>& from, int number) {
 
 }  // namespace
 
-PlayerStarts playerStarts(const StreamOrder& order, const ScannedDisc& disc, int titleSet) {
+PlayerStarts playerStarts(txn::Storage& storage, const StreamOrder& order, const ScannedDisc& disc,
+                          int titleSet) {
     PlayerStarts starts;
     const ScannedTitleSet* set = disc.titleSet(titleSet);
     if (!set) return starts;
@@ -165,8 +166,8 @@ PlayerStarts playerStarts(const StreamOrder& order, const ScannedDisc& disc, int
         plan::playerStart(disc.source, ifo::CheckedBytes(disc.vmg.bytes, vmgPath), titleSet);
     if (!order.any() || !starts.now) return starts;
     try {
-        const ifo::DiscSource source = ifo::DiscSource::open(disc.source.path());
-        const TitleSetVobs vobs = titleSetVobs(txn::posixStorage(), source, set->number);
+        const ifo::DiscSource source = openDisc(storage, disc.source.path());
+        const TitleSetVobs vobs = titleSetVobs(storage, source, set->number);
         const OrderPlan plan = planStreamOrder(order, scannedInput(disc, *set), set->number, vobs);
         const auto files = plannedFiles(plan, disc, *set, vobs);
         if (!files) return starts;
@@ -216,14 +217,15 @@ bool startWithoutSubtitle(EditorState& state) {
     return true;
 }
 
-std::string describeStreamOrder(const StreamOrder& order, const ScannedDisc& disc, int titleSet) {
+std::string describeStreamOrder(txn::Storage& storage, const StreamOrder& order,
+                                const ScannedDisc& disc, int titleSet) {
     const ScannedTitleSet* set = disc.titleSet(titleSet);
     if (!order.any() || !set) return {};
     try {
-        const ifo::DiscSource source = ifo::DiscSource::open(disc.source.path());
+        const ifo::DiscSource source = openDisc(storage, disc.source.path());
         const WriteInput input = scannedInput(disc, *set);
-        const OrderPlan plan = planStreamOrder(
-            order, input, set->number, titleSetVobs(txn::posixStorage(), source, set->number));
+        const OrderPlan plan =
+            planStreamOrder(order, input, set->number, titleSetVobs(storage, source, set->number));
         return remapLine(plan.programCommands, plan.buttonCommands);
     } catch (const std::exception& e) {
         // Whatever stops the count will stop the write: the log says why.
@@ -233,7 +235,8 @@ std::string describeStreamOrder(const StreamOrder& order, const ScannedDisc& dis
 
 std::string describeStreamOrder(const EditorState& state) {
     if (!state.disc()) return {};
-    return describeStreamOrder(streamOrderOf(state), *state.disc(), state.titleSet());
+    return describeStreamOrder(state.storage(), streamOrderOf(state), *state.disc(),
+                               state.titleSet());
 }
 
 }  // namespace editing

@@ -107,7 +107,8 @@ struct PlayerStarts {
     // The planned start is the same streams as now: the write would not change it.
     bool unchanged = false;
 };
-PlayerStarts playerStarts(const StreamOrder& order, const ScannedDisc& disc, int titleSet);
+PlayerStarts playerStarts(txn::Storage& storage, const StreamOrder& order, const ScannedDisc& disc,
+                          int titleSet);
 // "Плеер начнёт с: …", "После записи плеер начнёт с: …", and whether the write changes that.
 std::vector<std::string> playerStartLines(const PlayerStarts& starts);
 
@@ -119,8 +120,9 @@ bool startWithoutSubtitle(EditorState& state);
 
 // The line the log shows for `order` on title set `titleSet` of the scanned disc: what the
 // write will remap, or why it would refuse. Empty when the order stays. Reads the VOBs'
-// navigation packs; touches no state, so it may run on a thread of its own.
-std::string describeStreamOrder(const StreamOrder& order, const ScannedDisc& disc, int titleSet);
+// navigation packs through `storage`; touches no state, so it may run on a thread of its own.
+std::string describeStreamOrder(txn::Storage& storage, const StreamOrder& order,
+                                const ScannedDisc& disc, int titleSet);
 // The same for the state's order.
 std::string describeStreamOrder(const EditorState& state);
 

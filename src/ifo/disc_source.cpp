@@ -1,10 +1,8 @@
 #include "ifo/disc_source.h"
 
-#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <memory>
 
 #include "ifo/image_source.h"
@@ -46,22 +44,6 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-DiscSource DiscSource::folder(const std::string& path) {
-    DiscSource source;
-    source.path_ = path;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
-    if (!dir) throw IoError::fromErrno(errno, path);
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            source.entries_.push_back({name, joinPath(path, name), 0, std::nullopt});
-        errno = 0;
-    }
-    if (errno != 0) throw IoError::fromErrno(errno, path);
-    return source;
-}
-
 DiscSource DiscSource::image(const std::string& path) {
     DiscSource source;
     source.path_ = path;
@@ -77,16 +59,6 @@ DiscSource DiscSource::listed(std::string path, std::vector<Entry> entries) {
     source.path_ = std::move(path);
     source.entries_ = std::move(entries);
     return source;
-}
-
-DiscSource DiscSource::open(const std::string& path) {
-    // A folder costs no call more than its listing.
-    try {
-        return folder(path);
-    } catch (const IoError& e) {
-        if (e.code() != std::errc::not_a_directory) throw;
-    }
-    return image(path);
 }
 
 std::vector<const DiscSource::Entry*> DiscSource::spellings(const std::string& name) const {

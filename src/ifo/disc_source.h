@@ -22,14 +22,11 @@ class DiscSource {
             length;  // the extent inside an image; a file's own size if unset
     };
 
-    // Lists `folder` (one pass over its entries). Throws IoError naming the folder.
-    static DiscSource folder(const std::string& path);
     // The information files of the image file at `path`, each an extent of the image.
     // Throws ImageRefused (image_source.h) for an image that is not to be edited.
     static DiscSource image(const std::string& path);
-    // An image when `path` is a regular file, else a folder.
-    static DiscSource open(const std::string& path);
-    // A folder whose entries were listed elsewhere, each with its size.
+    // A folder whose entries were listed elsewhere (editing::openDisc, through the storage),
+    // each with its size.
     static DiscSource listed(std::string path, std::vector<Entry> entries);
 
     // The entry for `name`: the exact spelling, else the smallest of the spellings that differ

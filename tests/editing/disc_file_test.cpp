@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "editing/disc_files.h"
+#include "ifo/image_source.h"
 #include "ifo/io_error.h"
 #include "support/disc_builder.h"
 #include "support/expect_error.h"
@@ -25,7 +26,8 @@ std::error_code systemCode(int error) { return {error, std::system_category()}; 
 class DiscFileTest : public ::testing::Test {
   protected:
     DiscFile open(const std::string& name) const {
-        return DiscFile(txn::posixStorage(), DiscSource::folder(folder.path()), name);
+        return DiscFile(txn::posixStorage(), editing::openDisc(txn::posixStorage(), folder.path()),
+                        name);
     }
     Bytes readAll(const std::string& name) const {
         const DiscFile file = open(name);
@@ -41,7 +43,8 @@ TEST_F(DiscFileTest, FindsNamesWithoutRegardToCaseAndPrefersTheExactSpelling) {
     fixtures::writeFile(folder.file("video_ts.ifo"), {9, 9, 9});
     EXPECT_EQ(readAll("video_ts.ifo"), (Bytes{9, 9, 9}));
     EXPECT_EQ(readAll("VIDEO_TS.IFO"), (Bytes{1, 2, 3}));
-    EXPECT_EQ(DiscSource::folder(folder.path()).spellings("VIDEO_ts.ifo").size(), 2u);
+    EXPECT_EQ(
+        editing::openDisc(txn::posixStorage(), folder.path()).spellings("VIDEO_ts.ifo").size(), 2u);
 }
 
 TEST_F(DiscFileTest, WithoutTheExactSpellingTheSmallestIsTakenWhateverTheListingOrder) {
@@ -65,7 +68,8 @@ TEST_F(DiscFileTest, WithoutTheExactSpellingTheSmallestIsTakenWhateverTheListing
              lower % 2 ? std::vector{smallest, other} : std::vector{other, smallest}) {
             fixtures::writeFile(folder.file(name), Bytes(1, name == smallest ? 1 : 2));
         }
-        const std::vector<DiscSource::Entry> listed = DiscSource::folder(folder.path()).entries();
+        const std::vector<DiscSource::Entry> listed =
+            editing::openDisc(txn::posixStorage(), folder.path()).entries();
         ASSERT_EQ(listed.size(), 2u);
         (listed.front().name == smallest ? listedFirst : listedLast) = true;
         EXPECT_EQ(readAll("ab.ifo"), (Bytes{1}));
@@ -115,6 +119,22 @@ TEST_F(DiscFileTest, AnImmutableFileIsRead) {
     fixtures::ImmutableFile guard(folder.file("a.ifo"));
     if (!guard.available()) GTEST_SKIP() << "no immutable flag here";
     EXPECT_EQ(readAll("a.ifo"), (Bytes{1}));
+}
+
+// A folder is listed; a missing one names itself; a file that is no folder is opened as an
+// image, and one that is no image is refused naming it.
+TEST(OpenDisc, FolderChecks) {
+    const fixtures::TempFolder folder;
+    EXPECT_NO_THROW(editing::openDisc(txn::posixStorage(), folder.path()));
+    fixtures::expectError([&] { editing::openDisc(txn::posixStorage(), folder.file("none")); },
+                          systemCode(ENOENT), "none");
+    fixtures::writeFile(folder.file("plain"), {1});
+    try {
+        editing::openDisc(txn::posixStorage(), folder.file("plain"));
+        ADD_FAILURE() << "a file of one byte was opened as a disc";
+    } catch (const ifo::ImageRefused& e) {
+        EXPECT_EQ(e.file(), folder.file("plain"));
+    }
 }
 
 }  // namespace

@@ -1,18 +1,12 @@
-// The errors of reading and writing files, and the folders a disc source opens.
+// The errors of reading and writing files.
 #include "ifo/io_error.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "ifo/disc_source.h"
-#include "support/disc_builder.h"
-#include "support/expect_error.h"
-#include "support/temp_folder.h"
-
 namespace {
 
-using ifo::DiscSource;
 using ifo::IoError;
 using ifo::RuntimeError;
 
@@ -38,18 +32,6 @@ TEST(IoError, CarriesTheSystemsCodeAndTheRuntimesMessage) {
     EXPECT_NE(IoError::fromErrno(EIO).code(), IoError(RuntimeError::kAccessDenied).code());
     EXPECT_STREQ(IoError(RuntimeError::kReadBeyondEnd).what(), "Read beyond end of file");
     EXPECT_STREQ(IoError(RuntimeError::kDiskFull).what(), "Disk full");
-}
-
-std::error_code systemCode(int error) { return {error, std::system_category()}; }
-
-TEST(DiscSource, FolderChecks) {
-    const fixtures::TempFolder folder;
-    EXPECT_NO_THROW(DiscSource::folder(folder.path()));
-    fixtures::expectError([&] { DiscSource::folder(folder.file("none")); }, systemCode(ENOENT),
-                          "none");
-    fixtures::writeFile(folder.file("plain"), {1});
-    fixtures::expectError([&] { DiscSource::folder(folder.file("plain")); }, systemCode(ENOTDIR),
-                          "plain");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "editing/disc_files.h"
 #include "editing/disc_place.h"
 #include "ifo/disc_source.h"
 #include "support/disc_builder.h"
@@ -60,7 +61,7 @@ class PlantedImageJournal : public ::testing::Test {
         // Made, so that a record name the journal gave would be followed from there.
         fs::create_directories(state.file("trovik/undo"));
         bytes = fixtures::readFile(image);
-        const ifo::DiscSource source = ifo::DiscSource::open(image);
+        const ifo::DiscSource source = editing::openDisc(txn::posixStorage(), image);
         vmg = editing::memberOf(source, "VIDEO_TS.IFO");
         vts = editing::memberOf(source, "VTS_02_0.IFO");
     }

@@ -21,9 +21,10 @@ void PlayerStartLabel::follow() {
     setToolTip({});
     if (!wanted.disc || wanted.titleSet == 0) return;
     auto text = std::make_shared<std::string>();
-    QThread* thread = QThread::create([text, wanted] {
+    txn::Storage* storage = &state_.storage();
+    QThread* thread = QThread::create([text, storage, wanted] {
         for (const std::string& line : editing::playerStartLines(
-                 editing::playerStarts(wanted.order, *wanted.disc, wanted.titleSet))) {
+                 editing::playerStarts(*storage, wanted.order, *wanted.disc, wanted.titleSet))) {
             *text += (text->empty() ? "" : "; ") + line;
         }
     });

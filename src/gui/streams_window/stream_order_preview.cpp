@@ -18,12 +18,13 @@ void StreamOrderPreview::request() {
     const int titleSet = state_.titleSet();
     if (!order.any() || !disc) return;
     auto lines = std::make_shared<std::vector<std::string>>();
-    QThread* thread = QThread::create([lines, order, disc, titleSet] {
+    txn::Storage* storage = &state_.storage();
+    QThread* thread = QThread::create([lines, storage, order, disc, titleSet] {
         // An order that no command notices needs no word in the log.
-        const std::string remap = editing::describeStreamOrder(order, *disc, titleSet);
+        const std::string remap = editing::describeStreamOrder(*storage, order, *disc, titleSet);
         if (!remap.empty() && remap != editing::remapLine(0, 0)) lines->push_back(remap);
         for (const std::string& line :
-             editing::playerStartLines(editing::playerStarts(order, *disc, titleSet))) {
+             editing::playerStartLines(editing::playerStarts(*storage, order, *disc, titleSet))) {
             lines->push_back(line);
         }
     });
