@@ -8,6 +8,7 @@
 #include "txn/record_codec.h"
 #include "txn/refusal.h"
 #include "txn/transaction.h"
+#include "txn/undo_store.h"
 
 namespace {
 
@@ -247,6 +248,30 @@ TEST(ResizeCodec, OnlyLengthChangesThatFitDecode) {
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->changes, std::vector<txn::Change>{change});
     EXPECT_TRUE(decoded->resizes.empty());
+}
+
+// An undo record of the version before length changes still reads, with none.
+TEST(ResizeCodec, AnUndoRecordOfTheVersionBeforeReadsWithoutLengthChanges) {
+    PowerCutStorage disk;
+    txn::UndoStore store(disk, "/state");
+    const txn::WriteId id = txn::WriteId::random();
+    const txn::Member member{kIfo, kIfo, 0, 3000};
+    const txn::Change change{0, 10, {1}, {2}};
+    txn::RecordWriter old("TROVIK-UNDO-4\n");
+    old.text("/discs/one");
+    txn::putId(old, id);
+    old.u32(1);
+    txn::putMember(old, member);
+    old.u8(1);
+    old.u64(7);
+    old.u64(8);
+    txn::putChanges(old, {change});
+    disk.put("/state/undo/" + store.nextName("/discs/one", id), old.finish());
+    const auto last = store.last("/discs/one");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->second.id, id);
+    EXPECT_EQ(last->second.changes, std::vector<txn::Change>{change});
+    EXPECT_TRUE(last->second.resizes.empty());
 }
 
 }  // namespace
