@@ -16,6 +16,7 @@ txn::DiscPlace placeOf(const ifo::DiscSource& source) {
             : txn::DiscPlace{source.path(), source.find(ifo::kVmgIfo).name, false};
     // Only the disc's own files, spelled as the disc spells them, where the disc (or the
     // image's own file systems) lays them out now.
+    if (!source.isImage()) place.longestFile = ifo::kLongestDiscFile;
     place.locate = [source](const std::string& name) -> std::optional<txn::Member> {
         if (!ifo::isDiscFileName(name)) return std::nullopt;
         try {

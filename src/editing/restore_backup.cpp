@@ -1,5 +1,7 @@
 #include "editing/restore_backup.h"
 
+#include <algorithm>
+
 #include "editing/disc_files.h"
 #include "editing/disc_place.h"
 #include "editing/refusal_codes.h"
@@ -49,8 +51,9 @@ std::vector<std::string> restoreFromBackups(const EditorState& state) {
     if (files.empty())
         throw txn::WriteRefused(code::kNothingToRestore, kNothingToRestore,
                                 state.disc()->source.path());
+    // A file inside an image cannot change its length: its extent is the image's.
     for (const Restorable& r : files) {
-        if (r.sameSize()) continue;
+        if (r.sameSize() || !state.disc()->source.isImage()) continue;
         throw txn::WriteRefused(
             code::kRestoreSize,
             ifo::entryName(r.path) + kRestoreSizeDiffers + ifo::entryName(r.backupPath) +
@@ -67,6 +70,7 @@ std::vector<std::string> restoreFromBackups(const EditorState& state) {
     std::vector<txn::Member> members;
     std::vector<ifo::Bytes> contents;
     std::vector<txn::Patch> patches;
+    std::vector<txn::Resize> resizes;
     for (const Restorable& r : files) {
         // Both must hold exactly what the scan read: the backup as the scan found it sound,
         // the file as the undo record will put it back.
@@ -77,7 +81,19 @@ std::vector<std::string> restoreFromBackups(const EditorState& state) {
             throw txn::WriteRefused(txn::code::kStale, txn::kRefuseStale,
                                     now != r.file->bytes ? r.path : r.backupPath);
         }
-        patches.push_back({members.size(), 0, r.backup->bytes});
+        // The backup's bytes over the file's, up to the shorter; beyond it, the backup's rest
+        // or the damaged file's, which the undo record keeps.
+        const ifo::Bytes& backupBytes = r.backup->bytes;
+        const std::size_t shorter = std::min(now.size(), backupBytes.size());
+        patches.push_back(
+            {members.size(), 0,
+             ifo::Bytes(backupBytes.begin(), backupBytes.begin() + static_cast<long>(shorter))});
+        if (!r.sameSize()) {
+            const ifo::Bytes& longer = now.size() > shorter ? now : backupBytes;
+            resizes.push_back(
+                {static_cast<std::uint32_t>(members.size()), backupBytes.size(),
+                 ifo::Bytes(longer.begin() + static_cast<long>(shorter), longer.end())});
+        }
         members.push_back(file);
         contents.push_back(std::move(now));
     }
@@ -86,8 +102,8 @@ std::vector<std::string> restoreFromBackups(const EditorState& state) {
             const auto from = contents[member].begin() + static_cast<long>(position);
             return ifo::Bytes(from, from + static_cast<long>(count));
         });
-    const txn::Committed committed =
-        session.commit(members, changes, &store, txn::UndoStore::canonicalDisc(source.path()));
+    const txn::Committed committed = session.commit(
+        members, changes, &store, txn::UndoStore::canonicalDisc(source.path()), resizes);
     warnings.insert(warnings.end(), committed.warnings.begin(), committed.warnings.end());
     return warnings;
 }

@@ -13,8 +13,8 @@ inline const std::string kNothingToRestore =
 // Between the file's name and its backup's, followed by the two sizes.
 inline const std::string kRestoreSizeDiffers = " и его резервная копия ";
 inline const std::string kRestoreSizeDiffersEnd =
-    " разной длины, а запись не меняет длину файлов. Скопируйте резервную копию поверх "
-    "повреждённого файла сами и укажите папку ещё раз";
+    " разной длины, а длину файла внутри образа запись изменить не может. Скопируйте "
+    "файлы образа в папку и укажите её: там файл будет восстановлен из резервной копии";
 // Followed by "VTS_01_0.IFO (из VTS_01_0.BUP)", one for each file.
 inline const std::string kRestored = "Восстановлено из резервной копии: ";
 
@@ -35,10 +35,11 @@ std::vector<Restorable> restorableFiles(const EditorState& state);
 std::string restoredText(const std::vector<Restorable>& files);
 
 // Copies each restorable file's backup over it, byte for byte, as one write: through the
-// journal, with an undo record that the ordinary undo puts back. Refused, writing nothing, when
-// there is nothing to restore, when a file and its backup differ in length, or when either no
-// longer holds what the scan read. The state's scan is stale afterwards. Returns the
-// warnings of the commit (and of a recovery it found).
+// journal, with an undo record that the ordinary undo puts back, the file's length made the
+// backup's. Refused, writing nothing, when there is nothing to restore, when a file inside an
+// image and its backup differ in length, or when either no longer holds what the scan read. The
+// state's scan is stale afterwards. Returns the warnings of the commit (and of a recovery it
+// found).
 std::vector<std::string> restoreFromBackups(const EditorState& state);
 
 }  // namespace editing

@@ -16,17 +16,24 @@ namespace {
 
 enum class Held { kAfter, kBefore, kNeither, kBoth };
 
-// Which state of the record the member's bytes hold. A member the write left as it was holds
-// both, and says nothing of the others.
-Held heldBy(txn::Session& session, const txn::UndoRecord& record, std::size_t m) {
+// Which state of the record the member's bytes hold, `located` as the disc lays it out now. A
+// member the write left as it was holds both, and says nothing of the others. A file whose
+// length the write changed is judged by its hashes and its length.
+Held heldBy(txn::Session& session, const txn::UndoRecord& record, std::size_t m,
+            const txn::Member& located) {
     const txn::UndoRecord::File& file = record.files[m];
+    const std::uint64_t afterLength =
+        txn::memberAfter(file.member, static_cast<std::uint32_t>(m), record.resizes).length;
+    const bool resized = afterLength != file.member.length;
     if (file.hashed) {
-        if (file.afterHash == file.beforeHash) return Held::kBoth;
-        const ifo::Bytes bytes = session.read(file.member);
+        if (file.afterHash == file.beforeHash && !resized) return Held::kBoth;
+        const ifo::Bytes bytes = session.read(located);
         const std::uint64_t hash = txn::fnv1a(bytes.data(), bytes.size());
-        if (hash == file.afterHash) return Held::kAfter;
-        return hash == file.beforeHash ? Held::kBefore : Held::kNeither;
+        if (located.length == afterLength && hash == file.afterHash) return Held::kAfter;
+        return located.length == file.member.length && hash == file.beforeHash ? Held::kBefore
+                                                                               : Held::kNeither;
     }
+    if (resized) return Held::kNeither;
     bool after = true, before = true;
     for (const txn::Change& change : record.changes) {
         if (change.member != m) continue;
@@ -71,19 +78,22 @@ UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place, txn
     };
 
     // The record is a claim too: each member must be one of the disc's own files, where the
-    // disc lays it out now.
-    for (const txn::UndoRecord::File& file : record.files) {
+    // disc lays it out now, of its length before the write or after it.
+    std::vector<txn::Member> members;
+    std::vector<txn::Member> locatedNow;
+    for (std::size_t m = 0; m < record.files.size(); ++m) {
+        const txn::Member& before = record.files[m].member;
+        members.push_back(txn::memberAfter(before, static_cast<std::uint32_t>(m), record.resizes));
         const std::optional<txn::Member> located =
-            place.locate ? place.locate(file.member.name) : std::nullopt;
-        if (located != file.member)
-            throw txn::WriteRefused(code::kUndoChanged, kUndoRefused, shown(file.member));
+            place.locate ? place.locate(before.name) : std::nullopt;
+        if (located != before && located != members.back())
+            throw txn::WriteRefused(code::kUndoChanged, kUndoRefused, shown(before));
+        locatedNow.push_back(*located);
     }
 
-    std::vector<txn::Member> members;
     bool allAfter = true, allBefore = true;
     for (std::size_t m = 0; m < record.files.size(); ++m) {
-        members.push_back(record.files[m].member);
-        const Held held = heldBy(session, record, m);
+        const Held held = heldBy(session, record, m, locatedNow[m]);
         if (held == Held::kNeither)
             throw txn::WriteRefused(code::kUndoChanged, kUndoRefused, shown(members[m]));
         allAfter &= held == Held::kAfter || held == Held::kBoth;
@@ -99,7 +109,11 @@ UndoResult undoLastWrite(txn::Storage& storage, const txn::DiscPlace& place, txn
     std::vector<txn::Change> back;
     for (const txn::Change& change : record.changes)
         back.push_back({change.member, change.position, change.after, change.before});
-    const txn::Committed committed = session.commit(members, back, nullptr, disc);
+    std::vector<txn::Resize> backResizes;
+    for (const txn::Resize& resize : record.resizes)
+        backResizes.push_back(
+            {resize.member, record.files[resize.member].member.length, resize.tail});
+    const txn::Committed committed = session.commit(members, back, nullptr, disc, backResizes);
     result.undone = true;
     result.warnings = committed.warnings;
     // Unless the commit is known durable, the record stays: should a power cut bring the

@@ -11,6 +11,8 @@
 namespace ifo {
 
 constexpr std::uint64_t kSectorSize = 2048;
+// No file of a disc is longer: the title's video is split into files of at most 1 GiB.
+constexpr std::uint64_t kLongestDiscFile = 1ULL << 30;
 constexpr int kMaxTitleSets = 99;
 constexpr int kAudioStreams = 8;
 constexpr int kAudioEntrySize = 8;

@@ -12,7 +12,9 @@ namespace txn {
 
 namespace {
 
-const std::string kMagic = "TROVIK-JOURNAL-3\n";
+const std::string kMagic = "TROVIK-JOURNAL-4\n";
+// Written by the version before length changes: the same, without resizes.
+const std::string kMagicWithoutResizes = "TROVIK-JOURNAL-3\n";
 // Written by the version before write ids: its record name is not trusted, and its file
 // identity has no birth time.
 const std::string kMagicWithoutId = "TROVIK-JOURNAL-2\n";
@@ -44,6 +46,31 @@ std::string WriteId::hex() const {
 bool insideMember(const Change& change, const Member& member) {
     return change.position <= member.length &&
            change.before.size() <= member.length - change.position;
+}
+
+bool resizeFits(const Resize& resize, const std::vector<Member>& members,
+                const std::vector<Change>& changes, const std::vector<Resize>& before) {
+    if (resize.member >= members.size()) return false;
+    const Member& member = members[resize.member];
+    const std::uint64_t shorter = resize.shorter(member);
+    const std::uint64_t longer = std::max(member.length, resize.length);
+    if (longer == shorter || resize.tail.size() != longer - shorter) return false;
+    for (const Resize& earlier : before) {
+        if (earlier.member == resize.member) return false;
+    }
+    for (const Change& change : changes) {
+        if (change.member == resize.member && !insideMember(change, {{}, {}, 0, shorter}))
+            return false;
+    }
+    return true;
+}
+
+Member memberAfter(const Member& member, std::uint32_t index, const std::vector<Resize>& resizes) {
+    Member after = member;
+    for (const Resize& resize : resizes) {
+        if (resize.member == index) after.length = resize.length;
+    }
+    return after;
 }
 
 void putId(RecordWriter& out, const WriteId& id) {
@@ -100,6 +127,30 @@ bool takeChanges(RecordReader& in, const std::vector<Member>& members,
     return true;
 }
 
+void putResizes(RecordWriter& out, const std::vector<Resize>& resizes) {
+    out.u32(static_cast<std::uint32_t>(resizes.size()));
+    for (const Resize& resize : resizes) {
+        out.u32(resize.member);
+        out.u64(resize.length);
+        out.block(resize.tail);
+    }
+}
+
+bool takeResizes(RecordReader& in, const std::vector<Member>& members,
+                 const std::vector<Change>& changes, std::vector<Resize>& resizes) {
+    const std::uint32_t count = in.u32();
+    for (std::uint32_t i = 0; i < count && in.complete(); ++i) {
+        Resize resize;
+        resize.member = in.u32();
+        resize.length = in.u64();
+        resize.tail = in.block();
+        if (!in.complete()) break;
+        if (!resizeFits(resize, members, changes, resizes)) return false;
+        resizes.push_back(std::move(resize));
+    }
+    return true;
+}
+
 ifo::Bytes encodeJournal(const Journal& journal) {
     RecordWriter out(kMagic);
     putId(out, journal.id);
@@ -107,12 +158,14 @@ ifo::Bytes encodeJournal(const Journal& journal) {
     out.u32(static_cast<std::uint32_t>(journal.members.size()));
     for (const Member& member : journal.members) putMember(out, member);
     putChanges(out, journal.changes);
+    putResizes(out, journal.resizes);
     return out.finish();
 }
 
 std::optional<Journal> decodeJournal(const ifo::Bytes& bytes) {
-    const bool withId = RecordReader(bytes, kMagic).complete();
-    RecordReader in(bytes, withId ? kMagic : kMagicWithoutId);
+    const bool withResizes = RecordReader(bytes, kMagic).complete();
+    const bool withId = withResizes || RecordReader(bytes, kMagicWithoutResizes).complete();
+    RecordReader in(bytes, withResizes ? kMagic : withId ? kMagicWithoutResizes : kMagicWithoutId);
     Journal journal;
     if (withId) {
         journal.id = takeId(in);
@@ -127,6 +180,8 @@ std::optional<Journal> decodeJournal(const ifo::Bytes& bytes) {
     for (std::uint32_t i = 0; i < members && in.complete(); ++i)
         journal.members.push_back(takeMember(in));
     if (!takeChanges(in, journal.members, journal.changes)) return std::nullopt;
+    if (withResizes && !takeResizes(in, journal.members, journal.changes, journal.resizes))
+        return std::nullopt;
     if (!in.atEnd()) return std::nullopt;
     return journal;
 }

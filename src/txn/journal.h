@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,17 @@ struct Change {
     bool operator==(const Change&) const = default;
 };
 
+// A change of a whole file's length: from its member's length to `length`. `tail` holds the
+// bytes beyond the shorter of the two, those a grow adds or those a shrink cuts off; the
+// member's changes lie before them. A file may have at most one.
+struct Resize {
+    std::uint32_t member = 0;
+    std::uint64_t length = 0;
+    ifo::Bytes tail;
+    bool operator==(const Resize&) const = default;
+    std::uint64_t shorter(const Member& of) const { return std::min(of.length, length); }
+};
+
 // Which write: drawn at random for every write, so that a journal copied with a disc's
 // folder can never be taken for another write's, whatever the records are called.
 struct WriteId {
@@ -51,10 +63,17 @@ struct Journal {
     // The write; its undo record carries the same id, and only that record is dropped when
     // the write is rolled back.
     WriteId id;
+    std::vector<Resize> resizes;
 };
 
 // True when `change` lies inside `member`, counted without overflow.
 bool insideMember(const Change& change, const Member& member);
+// True when `resize` names a member of `members` other than a resize before it, its tail is
+// the difference of the two lengths, and every change of that member lies inside the shorter.
+bool resizeFits(const Resize& resize, const std::vector<Member>& members,
+                const std::vector<Change>& changes, const std::vector<Resize>& before);
+// The member as the write leaves it: of its new length when `resizes` changes it.
+Member memberAfter(const Member& member, std::uint32_t index, const std::vector<Resize>& resizes);
 
 class RecordWriter;
 class RecordReader;
@@ -68,6 +87,10 @@ WriteId takeId(RecordReader& in);
 // False when a change names no member of `members` or lies outside it.
 bool takeChanges(RecordReader& in, const std::vector<Member>& members,
                  std::vector<Change>& changes);
+void putResizes(RecordWriter& out, const std::vector<Resize>& resizes);
+// False when a resize does not fit (resizeFits).
+bool takeResizes(RecordReader& in, const std::vector<Member>& members,
+                 const std::vector<Change>& changes, std::vector<Resize>& resizes);
 
 ifo::Bytes encodeJournal(const Journal& journal);
 // Nothing when the bytes are no complete journal or fail its checksum.

@@ -80,6 +80,12 @@ class PosixFile : public StoredFile {
         }
     }
 
+    void resize(std::uint64_t length) override {
+        while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+            if (errno != EINTR) throw ifo::IoError::fromErrno(errno, path_);
+        }
+    }
+
     void append(const ifo::Bytes& bytes) override {
         std::size_t done = 0;
         while (done < bytes.size()) {

@@ -28,6 +28,7 @@ inline const ifo::ErrorCode kBusy{"busy"};
 inline const ifo::ErrorCode kLink{"link"};
 inline const ifo::ErrorCode kLinked{"linked"};
 inline const ifo::ErrorCode kStale{"stale"};
+inline const ifo::ErrorCode kResize{"resize"};
 inline const ifo::ErrorCode kReadOnly{"read-only"};
 inline const ifo::ErrorCode kJournalMismatch{"journal-mismatch"};
 inline const ifo::ErrorCode kJournalRefused{"journal-refused"};

@@ -30,6 +30,8 @@ class StoredFile {
     virtual void read(std::uint64_t position, std::uint8_t* bytes, std::size_t count) = 0;
     // All of `count` bytes at `position`, again after a short write; never beyond the end.
     virtual void write(std::uint64_t position, const std::uint8_t* bytes, std::size_t count) = 0;
+    // The file cut to `length` bytes, or grown to it with zeros.
+    virtual void resize(std::uint64_t length) = 0;
     // Appends to a file made by Folder::create.
     virtual void append(const ifo::Bytes& bytes) = 0;
     // Makes what was written durable.

@@ -11,6 +11,10 @@ namespace txn {
 
 namespace {
 
+// Members up to this size are hashed whole for the undo record; a file whose length a write
+// changes must be one of them.
+constexpr std::uint64_t kHashedUpTo = 16 * 1024 * 1024;
+
 std::string causeText(const ifo::Error& cause) {
     const std::string& file = cause.file();
     const std::string name = file.substr(file.find_last_of('/') + 1);
@@ -39,6 +43,17 @@ struct Session::State {
         }
     }
 
+    // A write may change the length of a whole file of a folder only, and to no more than the
+    // folder allows.
+    bool mayResize(const Member& member, const Resize& resize) const {
+        const std::uint64_t longer = std::max(member.length, resize.length);
+        return !place.image && member.container == member.name && member.offset == 0 &&
+               longer <= std::min(place.longestFile, kHashedUpTo);
+    }
+
+    // Every member of `members` at its length before the write (or after it), with the bytes
+    // it held (or is to hold): the changes first, the lengths then, as every change lies
+    // inside both lengths.
     void writeAll(const Journal& journal, const std::vector<Member>& members, bool after) {
         for (const Change& change : journal.changes) {
             const Member& member = members[change.member];
@@ -46,16 +61,33 @@ struct Session::State {
             container(member.container)
                 .write(member.offset + change.position, bytes.data(), bytes.size());
         }
+        for (const Resize& resize : journal.resizes) {
+            const Member& member = members[resize.member];
+            const std::uint64_t length = after ? resize.length : member.length;
+            StoredFile& file = container(member.container);
+            file.resize(length);
+            if (length > resize.shorter(member))
+                file.write(resize.shorter(member), resize.tail.data(), resize.tail.size());
+        }
     }
 
     void flushAll(const Journal& journal, const std::vector<Member>& members) {
+        std::vector<std::string> names;
+        for (const Change& change : journal.changes)
+            names.push_back(members[change.member].container);
+        for (const Resize& resize : journal.resizes)
+            names.push_back(members[resize.member].container);
         std::vector<std::string> flushed;
-        for (const Change& change : journal.changes) {
-            const std::string& name = members[change.member].container;
+        for (const std::string& name : names) {
             if (std::find(flushed.begin(), flushed.end(), name) != flushed.end()) continue;
             container(name).flush();
             flushed.push_back(name);
         }
+    }
+
+    bool resized(const Journal& journal, std::size_t member) const {
+        return std::any_of(journal.resizes.begin(), journal.resizes.end(),
+                           [&](const Resize& resize) { return resize.member == member; });
     }
 
     // The journals that may belong to this disc, the one under its own name first.
@@ -97,11 +129,17 @@ struct Session::State {
     // disc where the disc lays it out now, and every change lies inside its member.
     std::string rejectionOf(const Journal& journal) {
         if (!place.locate) return "диск не позволяет проверить журнал";
-        if (journal.changes.empty()) return "в нём нет ни одного изменения";
-        for (const Member& member : journal.members) {
+        if (journal.changes.empty() && journal.resizes.empty())
+            return "в нём нет ни одного изменения";
+        for (std::size_t m = 0; m < journal.members.size(); ++m) {
+            const Member& member = journal.members[m];
             const std::optional<Member> located = place.locate(member.name);
             if (!located) return "он называет «" + member.name + "», а это не файл диска";
-            if (*located != member) {
+            // A file whose length the write changes may be left at either length, or between
+            // them: that is checked against the file itself.
+            Member expected = member;
+            if (resized(journal, m)) expected.length = located->length;
+            if (*located != expected) {
                 return "файл «" + member.name + "» лежит на диске не там или не такой длины, " +
                        "как записано в журнале";
             }
@@ -109,6 +147,11 @@ struct Session::State {
         for (const Change& change : journal.changes) {
             if (!insideMember(change, journal.members[change.member]))
                 return "его изменение выходит за пределы файла";
+        }
+        for (const Resize& resize : journal.resizes) {
+            if (!mayResize(journal.members[resize.member], resize))
+                return "он меняет длину файла «" + journal.members[resize.member].name +
+                       "», а её здесь менять нельзя";
         }
         return {};
     }
@@ -125,18 +168,33 @@ struct Session::State {
 
 void Session::State::restore(const std::string& journalName, const Journal& journal,
                              UndoStore* store) {
+    const auto mismatch = [&](const Member& member, std::uint64_t offset) {
+        return JournalRefused(code::kJournalMismatch,
+                              kJournalMismatch + std::to_string(offset) + kJournalMismatchEnd,
+                              folder->path(member.container));
+    };
+    // A file whose length changes is between its two lengths, and beyond the shorter holds the
+    // journal's tail, or the zeros of a grow whose bytes did not reach the disk.
+    for (const Resize& resize : journal.resizes) {
+        const Member& member = journal.members[resize.member];
+        StoredFile& file = container(member.container);
+        const std::uint64_t shorter = resize.shorter(member);
+        const std::uint64_t size = file.info().size;
+        if (size < shorter || size - shorter > resize.tail.size()) throw mismatch(member, size);
+        ifo::Bytes now(static_cast<std::size_t>(size - shorter));
+        file.read(shorter, now.data(), now.size());
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (now[i] != resize.tail[i] && now[i] != 0) throw mismatch(member, shorter + i);
+        }
+    }
     // Every changed byte must hold what the journal says it held or was to hold.
     for (const Change& change : journal.changes) {
         const Member& member = journal.members[change.member];
         ifo::Bytes now(change.before.size());
         container(member.container).read(member.offset + change.position, now.data(), now.size());
         for (std::size_t i = 0; i < now.size(); ++i) {
-            if (now[i] != change.before[i] && now[i] != change.after[i]) {
-                throw JournalRefused(
-                    code::kJournalMismatch,
-                    kJournalMismatch + std::to_string(change.position + i) + kJournalMismatchEnd,
-                    folder->path(member.container));
-            }
+            if (now[i] != change.before[i] && now[i] != change.after[i])
+                throw mismatch(member, change.position + i);
         }
     }
     writeAll(journal, journal.members, false);
@@ -231,15 +289,17 @@ ifo::Bytes Session::read(const Member& member) {
 }
 
 Committed Session::commit(const std::vector<Member>& members, const std::vector<Change>& changes,
-                          UndoStore* store, const std::string& disc) {
+                          UndoStore* store, const std::string& disc,
+                          const std::vector<Resize>& resizes) {
     Committed committed;
-    if (changes.empty()) return committed;
+    if (changes.empty() && resizes.empty()) return committed;
     State& s = *state_;
-    Journal journal{members, changes, s.lock->info().identity, WriteId::random()};
+    Journal journal{members, changes, s.lock->info().identity, WriteId::random(), resizes};
 
-    // S2: the ranges hold what the plan was made from; small members are hashed whole for the
-    // undo record, so that an undo over a file changed since is refused.
-    UndoRecord record{disc, journal.id, {}, changes};
+    // S2: the ranges hold what the plan was made from, and a file whose length changes is as
+    // long as its member and holds the tail a shrink cuts off; small members are hashed whole
+    // for the undo record, so that an undo over a file changed since is refused.
+    UndoRecord record{disc, journal.id, {}, changes, resizes};
     for (const Member& member : members) record.files.push_back({member, false, 0, 0});
     for (const Change& change : changes) {
         if (read(members.at(change.member), change.position, change.before.size()) !=
@@ -248,7 +308,22 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
                                s.folder->path(members[change.member].container));
         }
     }
-    constexpr std::uint64_t kHashedUpTo = 16 * 1024 * 1024;
+    for (std::size_t r = 0; r < resizes.size(); ++r) {
+        const Resize& resize = resizes[r];
+        const std::vector<Resize> earlier(resizes.begin(), resizes.begin() + static_cast<long>(r));
+        if (!resizeFits(resize, members, changes, earlier) ||
+            !s.mayResize(members[resize.member], resize)) {
+            throw WriteRefused(code::kResize, kRefuseResize,
+                               s.folder->path(members.at(resize.member).container));
+        }
+        const Member& member = members[resize.member];
+        const std::uint64_t shorter = resize.shorter(member);
+        if (s.container(member.container).info().size != member.length ||
+            (resize.length == shorter &&
+             read(member, shorter, resize.tail.size()) != resize.tail)) {
+            throw WriteRefused(code::kStale, kRefuseStale, s.folder->path(member.container));
+        }
+    }
     for (std::size_t m = 0; m < members.size(); ++m) {
         if (members[m].length > kHashedUpTo) continue;
         ifo::Bytes bytes = read(members[m]);
@@ -259,6 +334,12 @@ Committed Session::commit(const std::vector<Member>& members, const std::vector<
             if (change.member != m) continue;
             std::copy(change.after.begin(), change.after.end(),
                       bytes.begin() + static_cast<long>(change.position));
+        }
+        for (const Resize& resize : resizes) {
+            if (resize.member != m) continue;
+            bytes.resize(static_cast<std::size_t>(resize.shorter(members[m])));
+            if (resize.length > members[m].length)
+                bytes.insert(bytes.end(), resize.tail.begin(), resize.tail.end());
         }
         file.afterHash = fnv1a(bytes.data(), bytes.size());
     }

@@ -18,7 +18,9 @@
 // Invariants:
 //   1. Nothing writes to a member before the journal and its folder entry are durable (S3).
 //   2. The journal holds, for every change, the bytes before and after; each byte of a
-//      member's changed ranges holds one of the two at every moment of S3 … S7.
+//      member's changed ranges holds one of the two at every moment of S3 … S7. A file whose
+//      length the write changes is between its two lengths, and beyond the shorter holds the
+//      journal's tail or the zeros a grow leaves.
 //   3. All members are flushed before the undo record is written, and the undo record is
 //      durable before the journal is removed.
 //   4. The journal's removal is the commit point: before it, any failure puts the
@@ -101,6 +103,9 @@ inline const std::string kFolderNotFlushed =
     "Запись выполнена, но сброс папки на диск не подтвердился: ";
 
 inline const std::string kCloseFailed = "Запись выполнена, но закрытие файла сообщило об ошибке: ";
+inline const std::string kRefuseResize =
+    "Длину этого файла запись изменить не может: он лежит внутри образа диска или стал бы "
+    "длиннее, чем допускает формат";
 inline const std::string kRefuseStale =
     "Файлы диска изменились после сканирования. Укажите папку с DVD фильмом ещё раз и "
     "повторите запись";
@@ -118,6 +123,9 @@ struct DiscPlace {
     // nothing when `name` is none of the disc's file names. What a journal names is checked
     // against it; without it, no journal is used.
     std::function<std::optional<Member>(const std::string& name)> locate;
+    // The longest a write may make a file of the folder; no write changes a length when 0,
+    // and none changes that of a file inside an image, whose extent the disc lays out.
+    std::uint64_t longestFile = 0;
     std::string journal() const { return image ? lockFile + "." + kJournalName : kJournalName; }
     // Where the journal is made before it is renamed into place.
     std::string temporaryJournal() const { return journal() + ".new"; }
@@ -149,11 +157,13 @@ class Session {
     // `count` bytes at `position` of the member, with the same checks.
     ifo::Bytes read(const Member& member, std::uint64_t position, std::size_t count);
 
-    // Writes `changes` of `members` through the journal (S2 … S7) and keeps an undo record in
-    // `store` for `disc` unless it is null. A failure before the commit point throws
-    // WriteFailed, the files as they were (or the journal kept for the next open to restore).
+    // Writes `changes` of `members`, and `resizes` of whole files, through the journal (S2 …
+    // S7) and keeps an undo record in `store` for `disc` unless it is null. A failure before
+    // the commit point throws WriteFailed, the files as they were (or the journal kept for the
+    // next open to restore).
     Committed commit(const std::vector<Member>& members, const std::vector<Change>& changes,
-                     UndoStore* store, const std::string& disc);
+                     UndoStore* store, const std::string& disc,
+                     const std::vector<Resize>& resizes = {});
 
   private:
     struct State;

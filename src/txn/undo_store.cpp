@@ -12,7 +12,9 @@ namespace txn {
 
 namespace {
 
-const std::string kMagic = "TROVIK-UNDO-4\n";
+const std::string kMagic = "TROVIK-UNDO-5\n";
+// Records of the version before length changes: the same, without resizes.
+const std::string kMagicWithoutResizes = "TROVIK-UNDO-4\n";
 // Records of the version before write ids; they are read, with no id.
 const std::string kMagicWithoutId = "TROVIK-UNDO-3\n";
 const std::string kSuffix = ".undo";
@@ -30,12 +32,14 @@ ifo::Bytes encode(const UndoRecord& record) {
         out.u64(file.beforeHash);
     }
     putChanges(out, record.changes);
+    putResizes(out, record.resizes);
     return out.finish();
 }
 
 std::optional<UndoRecord> decode(const ifo::Bytes& bytes) {
-    const bool withId = RecordReader(bytes, kMagic).complete();
-    RecordReader in(bytes, withId ? kMagic : kMagicWithoutId);
+    const bool withResizes = RecordReader(bytes, kMagic).complete();
+    const bool withId = withResizes || RecordReader(bytes, kMagicWithoutResizes).complete();
+    RecordReader in(bytes, withResizes ? kMagic : withId ? kMagicWithoutResizes : kMagicWithoutId);
     UndoRecord record;
     record.disc = in.text();
     if (withId) record.id = takeId(in);
@@ -51,6 +55,8 @@ std::optional<UndoRecord> decode(const ifo::Bytes& bytes) {
     std::vector<Member> members;
     for (const UndoRecord::File& file : record.files) members.push_back(file.member);
     if (!takeChanges(in, members, record.changes)) return std::nullopt;
+    if (withResizes && !takeResizes(in, members, record.changes, record.resizes))
+        return std::nullopt;
     if (!in.atEnd()) return std::nullopt;
     return record;
 }

@@ -21,10 +21,11 @@ struct UndoRecord {
         std::uint64_t afterHash = 0;   // of the member after the write
         std::uint64_t beforeHash = 0;  // and before it
     };
-    std::string disc;  // the disc's folder or image, as an absolute path without links
-    WriteId id;        // the write's, as its journal has it
-    std::vector<File> files;
+    std::string disc;         // the disc's folder or image, as an absolute path without links
+    WriteId id;               // the write's, as its journal has it
+    std::vector<File> files;  // each member as the write found it
     std::vector<Change> changes;
+    std::vector<Resize> resizes;
 };
 
 // The undo records, the last kKept of each disc, in one folder; each record is made durable

@@ -418,6 +418,28 @@ TEST_F(Cli, UsageErrorsExitTwo) {
     }
 }
 
+// A file cut short takes its backup's bytes and length; --undo cuts it short again, its bytes
+// as they were.
+TEST_F(Cli, RestoresAFileCutShortToItsBackupsLengthAndUndoesIt) {
+    const std::string ifo = folder.file("VTS_01_0.IFO");
+    const Bytes backup = fixtures::readFile(folder.file("VTS_01_0.BUP"));
+    Bytes cut = fixtures::readFile(ifo);
+    cut.resize(1000);
+    fixtures::writeFile(ifo, cut);
+    const fixtures::FolderFiles before = fixtures::readFolder(folder.path());
+
+    const CliRun run = cli("--json " + folder.path() + " --restore-from-backup");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["restored"], true);
+    EXPECT_EQ(std::filesystem::file_size(ifo), backup.size());
+    EXPECT_EQ(fixtures::readFile(ifo), backup);
+
+    ASSERT_EQ(cli(folder.path() + " --undo").status, 0);
+    EXPECT_EQ(std::filesystem::file_size(ifo), 1000u);
+    EXPECT_EQ(fixtures::readFile(ifo), cut);
+    EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+}
+
 // --restore-from-backup copies a sound backup over its damaged file, as a write that --undo
 // undoes; what it cannot restore is refused with its code, and nothing is written.
 TEST_F(Cli, RestoresADamagedFileFromItsBackupAndUndoesIt) {
@@ -449,10 +471,7 @@ TEST_F(Cli, RestoresADamagedFileFromItsBackupAndUndoesIt) {
         Bytes file;
         std::string code;
     };
-    Bytes cut = sound;
-    cut.resize(1000);
-    for (const Refusal& r : {Refusal{"nothing damaged", sound, "nothing-to-restore"},
-                             Refusal{"the file cut short", cut, "restore-size"}}) {
+    for (const Refusal& r : {Refusal{"nothing damaged", sound, "nothing-to-restore"}}) {
         SCOPED_TRACE(r.what);
         fixtures::writeFile(ifo, r.file);
         const fixtures::FolderFiles files = fixtures::readFolder(folder.path());

@@ -116,39 +116,62 @@ TEST_F(Backups, WithoutBackupsTheInformationFilesAloneAreWrittenAndUndone) {
     EXPECT_EQ(fixtures::readFolder(folder.path()), before);
 }
 
-// A damaged file whose backup is sound is restored as one write: the file then holds the
-// backup's bytes, the disc scans whole and takes edits, and the ordinary undo puts back the
-// damaged bytes exactly.
+// A damaged file whose backup is sound is restored as one write, whatever its length: the file
+// then holds the backup's bytes and length, the disc scans whole and takes edits, and the
+// ordinary undo puts back the damaged bytes and length exactly.
 TEST_F(Backups, ADamagedFileIsRestoredFromItsBackupAndTheUndoPutsTheDamageBack) {
     const std::pair<const char*, const char*> files[] = {{"VTS_01_0.IFO", "VTS_01_0.BUP"},
                                                          {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}};
+    struct Damage {
+        const char* what;
+        std::function<void(Bytes&)> apply;
+    };
+    const Damage damages[] = {
+        {"overwritten",
+         [](Bytes& bytes) {
+             std::fill(bytes.begin(), bytes.begin() + 2048, 0x00);
+             std::fill(bytes.begin() + 3000, bytes.begin() + 3100, 0xEE);
+         }},
+        // Cut short, a Video Manager may still read: its identifier goes too.
+        {"cut short",
+         [](Bytes& bytes) {
+             bytes.resize(1000);
+             std::fill(bytes.begin(), bytes.begin() + 12, 0x00);
+         }},
+        {"junk appended",
+         [](Bytes& bytes) {
+             std::fill(bytes.begin(), bytes.begin() + 12, 0x00);
+             bytes.insert(bytes.end(), 5000, 0xA5);
+         }},
+    };
     for (const auto& [ifoName, bupName] : files) {
-        SCOPED_TRACE(ifoName);
-        build();
-        Bytes damaged = fixtures::readFile(file(ifoName));
-        std::fill(damaged.begin(), damaged.begin() + 2048, 0x00);
-        std::fill(damaged.begin() + 3000, damaged.begin() + 3100, 0xEE);
-        fixtures::writeFile(file(ifoName), damaged);
-        const auto before = fixtures::readFolder(folder.path());
-        scan(folder.path());
-        ASSERT_EQ(editing::restorableFiles(state()).size(), 1u);
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(std::string(ifoName) + ", " + damage.what);
+            build();
+            Bytes damaged = fixtures::readFile(file(ifoName));
+            damage.apply(damaged);
+            fixtures::writeFile(file(ifoName), damaged);
+            const auto before = fixtures::readFolder(folder.path());
+            scan(folder.path());
+            ASSERT_EQ(editing::restorableFiles(state()).size(), 1u);
 
-        editor.restoreFromBackups();
-        auto restored = before;
-        restored[ifoName] = before.at(bupName);
-        EXPECT_EQ(fixtures::readFolder(folder.path()), restored);
-        EXPECT_EQ(state().log().back(), editing::kRestored + ifoName + " (из " + bupName + ")");
-        EXPECT_TRUE(editing::restorableFiles(state()).empty());
-        EXPECT_TRUE(state().scanComplete());
+            editor.restoreFromBackups();
+            auto restored = before;
+            restored[ifoName] = before.at(bupName);
+            EXPECT_EQ(fixtures::readFolder(folder.path()), restored);
+            EXPECT_EQ(state().log().back(), editing::kRestored + ifoName + " (из " + bupName + ")");
+            EXPECT_TRUE(editing::restorableFiles(state()).empty());
+            EXPECT_TRUE(state().scanComplete());
 
-        EXPECT_TRUE(editor.undo());
-        EXPECT_EQ(fixtures::readFolder(folder.path()), before);
-        EXPECT_TRUE(logged(std::string(ifoName) + editing::kReadFromBackup + bupName));
+            EXPECT_TRUE(editor.undo());
+            EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+            EXPECT_TRUE(logged(std::string(ifoName) + editing::kReadFromBackup + bupName));
 
-        // Restored again, the disc takes a write like any whole one.
-        editor.restoreFromBackups();
-        edit();
-        EXPECT_TRUE(editor.write());
+            // Restored again, the disc takes a write like any whole one.
+            editor.restoreFromBackups();
+            edit();
+            EXPECT_TRUE(editor.write());
+        }
     }
 }
 
@@ -167,16 +190,9 @@ TEST_F(Backups, ARestoreIsRefusedBeforeAnyByteWhenItCannotCopyTheBackupAsScanned
     };
     const Case cases[] = {
         {"nothing damaged", [] {}, [] {}, "nothing-to-restore", editing::kNothingToRestore, ""},
-        {"the file cut short",
-         [&] {
-             Bytes cut = fixtures::readFile(file("VTS_01_0.IFO"));
-             cut.resize(1000);
-             fixtures::writeFile(file("VTS_01_0.IFO"), cut);
-         },
-         [] {}, "restore-size",
-         "VTS_01_0.IFO" + editing::kRestoreSizeDiffers + "VTS_01_0.BUP (байт: 1000 и " +
-             std::to_string(fs::file_size(file("VTS_01_0.BUP"))) + ")" +
-             editing::kRestoreSizeDiffersEnd,
+        {"the file cut short, then longer after the scan",
+         [&] { fs::resize_file(file("VTS_01_0.IFO"), 1000); },
+         [&] { fs::resize_file(file("VTS_01_0.IFO"), 1001); }, "stale", txn::kRefuseStale,
          "VTS_01_0.IFO"},
         {"the backup changed after the scan", zero,
          [&] {

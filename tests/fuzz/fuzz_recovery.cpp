@@ -72,7 +72,7 @@ struct Genuine {
 
 // An undo record as the store lays it out; checked against the store's own once.
 Bytes encodeRecord(const txn::UndoRecord& record) {
-    txn::RecordWriter out("TROVIK-UNDO-4\n");
+    txn::RecordWriter out("TROVIK-UNDO-5\n");
     out.text(record.disc);
     txn::putId(out, record.id);
     out.u32(static_cast<std::uint32_t>(record.files.size()));
@@ -83,6 +83,7 @@ Bytes encodeRecord(const txn::UndoRecord& record) {
         out.u64(file.beforeHash);
     }
     txn::putChanges(out, record.changes);
+    txn::putResizes(out, record.resizes);
     return out.finish();
 }
 
@@ -200,7 +201,7 @@ void allow(Allowed& allowed, const std::vector<txn::Member>& members,
 
 // The record's members and changes, read as the record's format lays them out.
 void allowRecord(Allowed& allowed, const Bytes& bytes) {
-    txn::RecordReader in(bytes, "TROVIK-UNDO-4\n");
+    txn::RecordReader in(bytes, "TROVIK-UNDO-5\n");
     if (!in.complete()) return;
     in.text();
     for (int i = 0; i < 16; ++i) in.u8();

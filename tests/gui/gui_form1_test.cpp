@@ -282,39 +282,45 @@ TEST_F(MainWindow, WritesThroughTheWriteButton) {
     EXPECT_EQ(form.ComboBox3->currentText(), QStringLiteral("Не задан"));
 }
 
-// A damaged information file whose backup is sound: the scan offers to copy the backup over
-// it; declined, nothing is written; accepted, the file holds its backup, the log says so, and
-// "Отменить запись" puts the damaged bytes back.
+// A damaged information file whose backup is sound, its identifier gone or the file cut short:
+// the scan offers to copy the backup over it; declined, nothing is written; accepted, the file
+// holds its backup, the log says so, and "Отменить запись" puts the damaged bytes back.
 TEST_F(MainWindow, OffersToCopyASoundBackupOverADamagedFile) {
-    Bytes damaged = fixtures::readFile(folder.file("VTS_01_0.IFO"));
-    std::fill(damaged.begin(), damaged.begin() + 12, 0);
-    fixtures::writeFile(folder.file("VTS_01_0.IFO"), damaged);
-    const fixtures::FolderFiles before = fixtures::readFolder(folder.path());
-    QString question;
-    {
-        const auto keep = fixtures::answerQuestion(question, "KeepDamagedButton");
-        chooseFolder(folder.path());
-    }
-    EXPECT_EQ(question,
-              QStringLiteral("Информационный файл диска повреждён, но его резервная копия цела: "
-                             "VTS_01_0.IFO (из VTS_01_0.BUP).\n\nСкопировать резервную копию "
-                             "поверх повреждённого файла? Это запись на диск, её можно отменить "
-                             "кнопкой «Отменить запись»."));
-    EXPECT_EQ(fixtures::readFolder(folder.path()), before);
-    EXPECT_FALSE(form.UndoButton->isEnabled());
+    const Bytes sound = fixtures::readFile(folder.file("VTS_01_0.IFO"));
+    Bytes zeroed = sound;
+    std::fill(zeroed.begin(), zeroed.begin() + 12, 0);
+    const Bytes cut(sound.begin(), sound.begin() + 1000);
+    for (const Bytes& damaged : {zeroed, cut}) {
+        SCOPED_TRACE(damaged.size());
+        fixtures::writeFile(folder.file("VTS_01_0.IFO"), damaged);
+        const fixtures::FolderFiles before = fixtures::readFolder(folder.path());
+        QString question;
+        {
+            const auto keep = fixtures::answerQuestion(question, "KeepDamagedButton");
+            chooseFolder(folder.path());
+        }
+        EXPECT_EQ(question,
+                  QStringLiteral("Информационный файл диска повреждён, но его резервная копия "
+                                 "цела: VTS_01_0.IFO (из VTS_01_0.BUP).\n\nСкопировать резервную "
+                                 "копию поверх повреждённого файла? Это запись на диск, её можно "
+                                 "отменить кнопкой «Отменить запись»."));
+        EXPECT_EQ(fixtures::readFolder(folder.path()), before);
+        EXPECT_FALSE(form.UndoButton->isEnabled());
 
-    {
-        const auto restore = fixtures::answerQuestion(question, "RestoreBackupButton");
-        chooseFolder(folder.path());
+        {
+            const auto restore = fixtures::answerQuestion(question, "RestoreBackupButton");
+            chooseFolder(folder.path());
+        }
+        EXPECT_EQ(fixtures::readFile(folder.file("VTS_01_0.IFO")),
+                  fixtures::readFile(folder.file("VTS_01_0.BUP")));
+        EXPECT_EQ(
+            form.Memo1->toPlainText().split(QLatin1Char('\n')).last(),
+            QStringLiteral("Восстановлено из резервной копии: VTS_01_0.IFO (из VTS_01_0.BUP)"));
+        EXPECT_EQ(enabledCombos(), "11100000");
+        ASSERT_TRUE(form.UndoButton->isEnabled());
+        QTest::mouseClick(form.UndoButton, Qt::LeftButton);
+        EXPECT_EQ(fixtures::readFolder(folder.path()), before);
     }
-    EXPECT_EQ(fixtures::readFile(folder.file("VTS_01_0.IFO")),
-              fixtures::readFile(folder.file("VTS_01_0.BUP")));
-    EXPECT_EQ(form.Memo1->toPlainText().split(QLatin1Char('\n')).last(),
-              QStringLiteral("Восстановлено из резервной копии: VTS_01_0.IFO (из VTS_01_0.BUP)"));
-    EXPECT_EQ(enabledCombos(), "11100000");
-    ASSERT_TRUE(form.UndoButton->isEnabled());
-    QTest::mouseClick(form.UndoButton, Qt::LeftButton);
-    EXPECT_EQ(fixtures::readFolder(folder.path()), before);
 }
 
 // A title set that cannot be read at all is listed, disabled, saying why; the movie is elsewhere.

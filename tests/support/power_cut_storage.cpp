@@ -57,9 +57,12 @@ std::vector<RebootPolicy> sweepPolicies() {
 // ---- The disk's state --------------------------------------------------------------------
 
 struct PowerCutStorage::Machine {
+    // A write of `bytes` at `position`, or, when `resize`, the file cut or grown to
+    // `position` bytes.
     struct Write {
         std::uint64_t position;
         ifo::Bytes bytes;
+        bool resize = false;
     };
     struct Inode {
         ifo::Bytes durable;
@@ -242,6 +245,17 @@ ifo::Bytes afterPowerCut(const Machine::Inode& inode, const RebootPolicy& policy
     ifo::Bytes disk = inode.durable;
     for (std::size_t i = 0; i < inode.pending.size(); ++i) {
         const Machine::Write& write = inode.pending[i];
+        if (write.resize) {
+            // Kept whole or lost whole, as the file system's journal keeps an inode's size;
+            // the last call is the one a tear loses.
+            const bool kept =
+                policy.writes == Writes::kKeep ||
+                (policy.writes == Writes::kTearLast && i + 1 < inode.pending.size()) ||
+                (policy.writes == Writes::kRandom &&
+                 std::uniform_int_distribution<int>(0, 1)(random) == 1);
+            if (kept) disk.resize(write.position, 0);
+            continue;
+        }
         const std::uint64_t end = write.position + write.bytes.size();
         const std::vector<std::uint64_t> boundaries = boundariesInside(write);
         switch (policy.writes) {
@@ -329,6 +343,13 @@ class PowerCutStorage::File : public txn::StoredFile {
     void append(const ifo::Bytes& bytes) override {
         Machine::Inode& node = live();
         record(node, node.current.size(), bytes);
+    }
+
+    void resize(std::uint64_t length) override {
+        Machine::Inode& node = live();
+        node.current.resize(length, 0);
+        node.pending.push_back({length, {}, true});
+        node.modified = ++storage_.machine_->clock;
     }
 
     void flush() override { Machine::flush(live()); }

@@ -76,6 +76,19 @@ Outcome editorRestore(PowerCutStorage& disk, const Layout& layout) {
     });
 }
 
+// The title set's information file damaged as the restore `run` says; the scan then reads the
+// title set from its backup. Junk alone is no damage the scan sees: the identifier goes too.
+ifo::Bytes damagedIfo(const ifo::Bytes& sound, Run run) {
+    ifo::Bytes bytes = sound;
+    if (run == Run::kRestoreCutShort || run == Run::kUndoRestoreCutShort) {
+        bytes.resize(1000);
+        return bytes;
+    }
+    std::fill(bytes.begin(), bytes.begin() + 12, 0);
+    if (run == Run::kRestoreJunk) bytes.insert(bytes.end(), 3000, 0xA5);
+    return bytes;
+}
+
 void editorScan(PowerCutStorage& disk, const Layout& layout) {
     try {
         ScannedEditor scanned(disk, layout);
@@ -132,19 +145,27 @@ void checkRun(PowerCutStorage& disk, const Case& c, const Outcome& outcome, bool
 
 Sweep editorSweep(PowerCutStorage& disk, const Layout& layout, Run run) {
     const auto scan = [layout](PowerCutStorage& on) { editorScan(on, layout); };
-    if (run == Run::kRestore) {
+    if (run != Run::kWrite && run != Run::kUndo) {
         const std::string ifo = layout.place.folder + "/" + kNames[2];
         const Files sound = folderFiles(disk, layout);
-        // Its identifier gone: the scan reads the title set from the backup.
-        ifo::Bytes damagedIfo = sound.at(kNames[2]);
-        std::fill(damagedIfo.begin(), damagedIfo.begin() + 12, 0);
-        disk.put(ifo, damagedIfo);
+        disk.put(ifo, damagedIfo(sound.at(kNames[2]), run));
         const PowerCutStorage::Snapshot damaged = disk.snapshot();
+        const Files damagedFiles = folderFiles(disk, layout);
         const Outcome first = editorRestore(disk, layout);
         EXPECT_EQ(first.reported, Reported::kDone) << first.message;
-        EXPECT_EQ(folderFiles(disk, layout).at(kNames[2]), sound.at(kNames[2]));
+        EXPECT_EQ(folderFiles(disk, layout), sound);
+        if (run == Run::kUndoRestoreCutShort) {
+            const Case c{layout, sound, damagedFiles, false};
+            return {"the editor's undo of a restore from a backup",
+                    layout,
+                    disk.snapshot(),
+                    [layout](PowerCutStorage& on) { return editorUndo(on, layout); },
+                    [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
+                        const std::string& where) { checkRun(on, c, outcome, powerLost, where); },
+                    scan};
+        }
         disk.restore(damaged);
-        const Case c{layout, folderFiles(disk, layout), sound, true};
+        const Case c{layout, damagedFiles, sound, true};
         return {"the editor's restore from a backup",
                 layout,
                 disk.snapshot(),

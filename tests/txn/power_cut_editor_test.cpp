@@ -20,7 +20,10 @@ class PowerCutEditor : public ::testing::TestWithParam<Run> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, PowerCutEditor,
-                         ::testing::Values(Run::kWrite, Run::kUndo, Run::kRestore), runName);
+                         ::testing::Values(Run::kWrite, Run::kUndo, Run::kRestore,
+                                           Run::kRestoreCutShort, Run::kRestoreJunk,
+                                           Run::kUndoRestoreCutShort),
+                         runName);
 
 TEST_P(PowerCutEditor, CutAtAnyCallIsWholeAfterTheNextScan) { sweepCuts(disk, sweep()); }
 

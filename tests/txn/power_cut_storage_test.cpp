@@ -47,6 +47,35 @@ TEST(PowerCutStorage, AWriteIsDurableOnlyOnceItsFileIsFlushed) {
     }
 }
 
+// A length changed is durable only once the file is flushed, as its bytes are; a grow reads
+// as zeros, and a write that outlives a lost grow leaves zeros before it.
+TEST(PowerCutStorage, AResizeIsDurableOnlyOnceItsFileIsFlushed) {
+    PowerCutStorage disk;
+    for (const auto& policy : {fixtures::kDropAll, fixtures::kKeepAll, fixtures::kTearLast}) {
+        disk.put("/disc/A.IFO", filled(100, 0x11));
+        auto file = disk.folder("/disc")->open("A.IFO");
+        file->resize(40);
+        file->flush();
+        file->resize(60);
+        EXPECT_EQ(disk.files().at("/disc/A.IFO").size(), 60u);
+        overwrite(*file, 50, filled(10, 0x22));
+        file->resize(55);
+        disk.reboot(policy);
+
+        ifo::Bytes expected = filled(40, 0x11);
+        if (policy.name() == "keep-all") {
+            expected.resize(50, 0);
+            expected.insert(expected.end(), 5, 0x22);
+        }
+        if (policy.name() == "tear-last") {
+            expected.resize(50, 0);
+            expected.insert(expected.end(), 10, 0x22);
+        }
+        EXPECT_EQ(disk.durableBytes("/disc/A.IFO"), expected) << policy.name();
+        EXPECT_EQ(disk.files().at("/disc/A.IFO"), expected) << policy.name();
+    }
+}
+
 // A file's flush makes its bytes durable, never its name: that takes its folder's flush.
 TEST(PowerCutStorage, ANameMadeRenamedOrRemovedIsLostWithoutItsFolderFlush) {
     PowerCutStorage disk;

@@ -348,9 +348,11 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::offerRestore() {
     const std::vector<editing::Restorable> files = editing::restorableFiles(editor_.state());
-    // A backup of another length is left to the user: the write's refusal says what to do.
-    if (files.empty() || !std::all_of(files.begin(), files.end(),
-                                      [](const editing::Restorable& r) { return r.sameSize(); }))
+    // Inside an image, a backup of another length is left to the user: the write's refusal
+    // says what to do.
+    if (files.empty() || (editor_.state().disc()->source.isImage() &&
+                          !std::all_of(files.begin(), files.end(),
+                                       [](const editing::Restorable& r) { return r.sameSize(); })))
         return;
     if (!confirmRestoreFromBackups(this, editing::restoredText(files),
                                    static_cast<int>(files.size())))
