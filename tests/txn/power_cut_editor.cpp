@@ -141,10 +141,22 @@ void checkRun(PowerCutStorage& disk, const Case& c, const Outcome& outcome, bool
     if (state == State::kBefore) EXPECT_TRUE(recorded) << where << ": the write's record is gone";
 }
 
+// A sweep of `run` from `start`, judged as `c` says the files go.
+Sweep sweepOf(std::string name, const Case& c, PowerCutStorage::Snapshot start,
+              Outcome (*run)(PowerCutStorage&, const Layout&)) {
+    const Layout layout = c.layout;
+    return {std::move(name),
+            layout,
+            std::move(start),
+            [layout, run](PowerCutStorage& on) { return run(on, layout); },
+            [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
+                const std::string& where) { checkRun(on, c, outcome, powerLost, where); },
+            [layout](PowerCutStorage& on) { editorScan(on, layout); }};
+}
+
 }  // namespace
 
 Sweep editorSweep(PowerCutStorage& disk, const Layout& layout, Run run) {
-    const auto scan = [layout](PowerCutStorage& on) { editorScan(on, layout); };
     if (run != Run::kWrite && run != Run::kUndo) {
         const std::string ifo = layout.place.folder + "/" + kNames[2];
         const Files sound = folderFiles(disk, layout);
@@ -155,24 +167,12 @@ Sweep editorSweep(PowerCutStorage& disk, const Layout& layout, Run run) {
         EXPECT_EQ(first.reported, Reported::kDone) << first.message;
         EXPECT_EQ(folderFiles(disk, layout), sound);
         if (run == Run::kUndoRestoreCutShort) {
-            const Case c{layout, sound, damagedFiles, false};
-            return {"the editor's undo of a restore from a backup",
-                    layout,
-                    disk.snapshot(),
-                    [layout](PowerCutStorage& on) { return editorUndo(on, layout); },
-                    [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
-                        const std::string& where) { checkRun(on, c, outcome, powerLost, where); },
-                    scan};
+            return sweepOf("the editor's undo of a restore from a backup",
+                           {layout, sound, damagedFiles, false}, disk.snapshot(), editorUndo);
         }
         disk.restore(damaged);
-        const Case c{layout, damagedFiles, sound, true};
-        return {"the editor's restore from a backup",
-                layout,
-                disk.snapshot(),
-                [layout](PowerCutStorage& on) { return editorRestore(on, layout); },
-                [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
-                    const std::string& where) { checkRun(on, c, outcome, powerLost, where); },
-                scan};
+        return sweepOf("the editor's restore from a backup", {layout, damagedFiles, sound, true},
+                       disk.snapshot(), editorRestore);
     }
     const PowerCutStorage::Snapshot start = disk.snapshot();
     const Files pristine = folderFiles(disk, layout);
@@ -181,23 +181,10 @@ Sweep editorSweep(PowerCutStorage& disk, const Layout& layout, Run run) {
     const Files written = folderFiles(disk, layout);
     EXPECT_NE(written, pristine);
     if (run == Run::kUndo) {
-        const Case c{layout, written, pristine, false};
-        return {"the editor's undo",
-                layout,
-                disk.snapshot(),
-                [layout](PowerCutStorage& on) { return editorUndo(on, layout); },
-                [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
-                    const std::string& where) { checkRun(on, c, outcome, powerLost, where); },
-                scan};
+        return sweepOf("the editor's undo", {layout, written, pristine, false}, disk.snapshot(),
+                       editorUndo);
     }
-    const Case c{layout, pristine, written, true};
-    return {"the editor's write",
-            layout,
-            start,
-            [layout](PowerCutStorage& on) { return editorWrite(on, layout); },
-            [c](PowerCutStorage& on, const Outcome& outcome, bool powerLost,
-                const std::string& where) { checkRun(on, c, outcome, powerLost, where); },
-            scan};
+    return sweepOf("the editor's write", {layout, pristine, written, true}, start, editorWrite);
 }
 
 Sweep twoTitleSetSweep(PowerCutStorage& disk) {
