@@ -25,8 +25,8 @@ class LibraryRules : public fixtures::EditorTest {
         media::ProbeResult probe;
         probe.subtitles = {{0, 1, {ifo::SubpictureField::kNarrow}, pictures1, pictures1, forced1},
                            {1, 2, {ifo::SubpictureField::kNarrow}, pictures2, pictures2, forced2}};
-        probe.subtitleLists[0] = {true, 0};
-        probe.subtitleLists[1] = {true, 1};
+        probe.subtitleLists[0] = {true, 0, {0}};
+        probe.subtitleLists[1] = {true, 1, {1}};
         probe.suggestedCount = 3;
         probe.suggestedSubtitleCount = 2;
         return probe;
