@@ -87,24 +87,26 @@ faults() { /usr/bin/time -f %R "$@" 2>&1 >/dev/null | tail -n 1; }
 echo "Minor page faults: trovik-cli $(faults "$cli" "$disc"), lsdvd -a $(faults lsdvd -a "$disc")," \
     "static hello-world $(faults "$hello/static"), empty static C program $(faults "$hello/empty")"
 
-# The scan's own file steps: the calls that name or use a file of the disc folder.
+# The scan's own file steps: every file call from its first open of the disc folder on (it
+# opens the disc's files relative to the folder's descriptor).
 trace=$(mktemp)
 strace -f -e trace=openat,open,pread64,read,close,lstat,newfstatat,fstat,statx,getdents64,fcntl,fsync \
     -o "$trace" "$cli" "$(realpath "$disc")" >/dev/null
 echo "System calls of the scan on the disc's files (strace):"
 calls=$(awk -v dir="$(realpath "$disc")" '
-    $2 ~ /^(openat|newfstatat|lstat|statx)\(/ && index($0, dir) { split($2, c, "("); n[c[1]]++; if ($0 ~ /= [0-9]+$/ && c[1] == "openat") fd[$NF] = 1; next }
-    $2 ~ /^(pread64|close|fstat|fcntl|getdents64|newfstatat)\(/ { split($2, c, "("); split(c[2], a, ","); f = a[1] + 0; if (f in fd) n[c[1]]++; if (c[1] == "close") delete fd[f] }
+    index($0, dir) { on = 1 }
+    on && $2 ~ /^[a-z0-9_]+\(/ { split($2, c, "("); n[c[1]]++ }
     END { for (k in n) { printf "  %-12s %d\n", k, n[k]; total += n[k] } printf "  %-12s %d\n", "total", total }
 ' "$trace" | sort)
 rm -f "$trace"
 echo "$calls"
 # One listing of the folder (open, fstat, getdents64 until it returns nothing, close) and,
-# per information file the scan reads (video_ts.ifo and the three title set files), one open,
-# one fstat for its identity, one read of the whole file and one close.
-minimum=$((5 + 4 * 4))
+# per information file the scan reads (video_ts.ifo and the three title set files, and the
+# backup of each, which the scan checks), one open, one fstat for its identity, one read of the
+# whole file and one close.
+minimum=$((5 + 8 * 4))
 total_calls=$(echo "$calls" | awk '$1 == "total" { print $2 }')
-echo "Minimum the scan needs: 5 for the listing + 4 files x (open, fstat, read, close) = $minimum"
+echo "Minimum the scan needs: 5 for the listing + 8 files x (open, fstat, read, close) = $minimum"
 printf 'Scan calls / minimum = %s (goal: at most 1.2)\n' "$(echo "scale=2; $total_calls / $minimum" | bc)"
 
 # The journal's cost: its own write and flush, two flushes of the folder and its removal, on
