@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "ifo/disc_source.h"
@@ -54,7 +55,12 @@ class PosixFile : public StoredFile {
         if (fd_ >= 0) ::close(fd_);
     }
 
-    FileInfo info() override { return infoOf(fd_, "", AT_EMPTY_PATH, path_); }
+    // The first question after the open is answered by the open's own look at the file.
+    FileInfo info() override {
+        if (opened_) return *std::exchange(opened_, std::nullopt);
+        return infoOf(fd_, "", AT_EMPTY_PATH, path_);
+    }
+    void rememberOpened(const FileInfo& info) { opened_ = info; }
 
     void read(std::uint64_t position, std::uint8_t* bytes, std::size_t count) override {
         std::size_t done = 0;
@@ -120,6 +126,7 @@ class PosixFile : public StoredFile {
   private:
     int fd_;
     std::string path_;
+    std::optional<FileInfo> opened_;
 };
 
 class PosixFolder : public Folder {
@@ -217,7 +224,9 @@ class PosixFolder : public Folder {
         const int fd = ::openat(fd_, name.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) throw ifo::IoError::fromErrno(errno, path(name));
         auto file = std::make_unique<PosixFile>(fd, path(name));
-        if (!file->info().regular) throw ifo::IoError(ifo::RuntimeError::kAccessDenied, path(name));
+        const FileInfo info = file->info();
+        if (!info.regular) throw ifo::IoError(ifo::RuntimeError::kAccessDenied, path(name));
+        file->rememberOpened(info);
         return file;
     }
 
