@@ -56,7 +56,7 @@ json titleSets(const editing::EditorState& state) {
     for (const editing::ScannedTitleSet& set : state.disc()->titleSets) {
         sets.push_back(
             {{"number", set.number},
-             {"time", set.longest.text()},
+             {"time", editing::timeText(set.longest)},
              {"audioStreams", set.declaredAudio},
              {"movie", set.number == state.disc()->movie},
              {"present", set.present},

@@ -4,11 +4,12 @@
 
 namespace editing {
 
-std::string PlayTime::text() const {
+std::string timeText(const ifo::PlaybackTime& time) {
     // A BCD byte shows as its two digits; the leading zero of the hours is dropped.
-    std::string hoursText = catalog::byteToHex(hours);
+    std::string hoursText = catalog::byteToHex(time.hours);
     if (hoursText[0] == '0') hoursText.erase(0, 1);
-    return hoursText + ":" + catalog::byteToHex(minutes) + ":" + catalog::byteToHex(seconds);
+    return hoursText + ":" + catalog::byteToHex(time.minutes) + ":" +
+           catalog::byteToHex(time.seconds);
 }
 
 const ScannedTitleSet* ScannedDisc::titleSet(int number) const {

@@ -8,17 +8,12 @@
 #include "ifo/bytes.h"
 #include "ifo/disc_source.h"
 #include "ifo/file_identity.h"
+#include "ifo/longest_title.h"
 
 namespace editing {
 
-// A playback time as the disc stores it: two BCD digits each.
-struct PlayTime {
-    std::uint8_t hours = 0;
-    std::uint8_t minutes = 0;
-    std::uint8_t seconds = 0;
-    // "h:mm:ss", the digits as stored.
-    std::string text() const;
-};
+// "h:mm:ss" of a playback time, the digits as stored.
+std::string timeText(const ifo::PlaybackTime& time);
 
 // A file as the scan read it: its name and its bytes. The write refuses to run on a file that
 // no longer holds exactly these bytes.
@@ -48,7 +43,7 @@ struct ScannedTitleSet {
     // skipped like an absent one, and nothing of it but its number is used.
     std::string unreadable;
     const ifo::Bytes& readBytes() const { return damage.empty() ? ifo.bytes : backup.file->bytes; }
-    PlayTime longest;               // its longest title
+    ifo::PlaybackTime longest;      // its longest title
     std::uint32_t longestRank = 0;  // hhmmss as a decimal number, for comparing
     int declaredAudio = 0;          // the 16-bit count
 };

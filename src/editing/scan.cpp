@@ -135,8 +135,7 @@ void timeTitleSet(EditorState& state, ScannedTitleSet& set, const std::string& p
     checkTitleSet(vts);
     set.declaredAudio = vts.u16(ifo::kVtsAudioCount);
     if (const std::optional<std::size_t> title = ifo::longestTitle(vts)) {
-        const ifo::PlaybackTime time = ifo::playbackTime(vts, ifo::programChains(vts)[*title]);
-        set.longest = {time.hours, time.minutes, time.seconds};
+        set.longest = ifo::playbackTime(vts, ifo::programChains(vts)[*title]);
     }
     const std::string number = twoDigits(set.number);
     const std::string hours = catalog::byteToHex(set.longest.hours);

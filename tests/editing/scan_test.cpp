@@ -172,7 +172,7 @@ TEST_F(Scan, FollowsThePointersToEveryTitlesEntryChain) {
 TEST_F(Scan, LogsTheLongestTitlesHoursAndMinutes) {
     scanDisc(fixtures::discWith({chains({{0x00, 0x10}, {0x02, 0x05, 0x59}, {0x01, 0x59}})}));
     EXPECT_EQ(state().log()[4], "Длительность VTS set 01 = 02 ч, 05 м");
-    EXPECT_EQ(state().disc()->titleSets[0].longest.text(), "2:05:59");
+    EXPECT_EQ(editing::timeText(state().disc()->titleSets[0].longest), "2:05:59");
 }
 
 TEST_F(Scan, ReadsUpToNinetyNineTitleSets) {

@@ -304,8 +304,8 @@ void TForm1::mirrorTitleSets() {
                     setItemEnabled(TitleSetBox, TitleSetBox->count() - 1, false);
                     continue;
                 }
-                QString text =
-                    QStringLiteral("VTS %1 — %2").arg(number, fromCore(set.longest.text()));
+                QString text = QStringLiteral("VTS %1 — %2")
+                                   .arg(number, fromCore(editing::timeText(set.longest)));
                 if (set.number == listedDisc_->movie) text += QStringLiteral(" (фильм)");
                 TitleSetBox->addItem(text, set.number);
             }
