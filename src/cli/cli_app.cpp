@@ -11,6 +11,7 @@
 #include "catalog/conversions.h"
 #include "catalog/languages.h"
 #include "catalog/purposes.h"
+#include "cli/command_line.h"
 #include "cli/library_app.h"
 #include "cli/probe_report.h"
 #include "cli/report.h"
@@ -324,49 +325,44 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
         "A whole library of discs under rules: trovik-cli --library ROOT --help.");
 
     try {
-        app.parse(argc, argv);
-        for (const std::string& text : languages) {
-            options.languages.push_back(parseCode("--lang", text, 8));
-        }
-        for (const std::string& text : subtitles) {
-            options.subtitles.push_back(parseCode("--sub", text, 32));
-        }
-        for (const std::string& text : audioPurposes) {
-            options.audioPurposes.push_back(
-                parsePurpose("--audio-purpose", text, 8, catalog::audioPurposes()));
-        }
-        for (const std::string& text : subtitlePurposes) {
-            options.subtitlePurposes.push_back(
-                parsePurpose("--sub-purpose", text, 32, catalog::subtitlePurposes()));
-        }
-        for (const std::string& text : audioSamples) {
-            options.samples.push_back(parseSample("--audio-sample", text, SampleRequest::kAudio));
-        }
-        for (const std::string& text : subtitleSamples) {
-            options.samples.push_back(
-                parseSample("--subtitle-sample", text, SampleRequest::kSubtitle));
-        }
-        if (!(options.sampleStart >= 0)) {
-            throw UsageError("--sample-start: SECONDS must be a time from 0 on");
-        }
-        if (options.titleSet && (*options.titleSet < 1 || *options.titleSet > 99)) {
-            throw UsageError("--title-set: N must be a title set number from 1 to 99");
-        }
-        if (options.subtitleCount && (*options.subtitleCount < 0 || *options.subtitleCount > 32)) {
-            throw UsageError("--sub-count: N must be a number from 0 to 32");
-        }
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return kExitOk;
-    } catch (const CLI::CallForVersion&) {
-        out << kVersion << '\n';
-        return kExitOk;
-    } catch (const CLI::ParseError& e) {
-        err << kUsage << '\n' << e.what() << '\n';
-        return kExitUsage;
-    } catch (const UsageError& e) {
-        err << kUsage << '\n' << e.what() << '\n';
-        return kExitUsage;
+        const std::optional<int> status = runEndedByCommandLine(
+            [&] {
+                app.parse(argc, argv);
+                for (const std::string& text : languages) {
+                    options.languages.push_back(parseCode("--lang", text, 8));
+                }
+                for (const std::string& text : subtitles) {
+                    options.subtitles.push_back(parseCode("--sub", text, 32));
+                }
+                for (const std::string& text : audioPurposes) {
+                    options.audioPurposes.push_back(
+                        parsePurpose("--audio-purpose", text, 8, catalog::audioPurposes()));
+                }
+                for (const std::string& text : subtitlePurposes) {
+                    options.subtitlePurposes.push_back(
+                        parsePurpose("--sub-purpose", text, 32, catalog::subtitlePurposes()));
+                }
+                for (const std::string& text : audioSamples) {
+                    options.samples.push_back(
+                        parseSample("--audio-sample", text, SampleRequest::kAudio));
+                }
+                for (const std::string& text : subtitleSamples) {
+                    options.samples.push_back(
+                        parseSample("--subtitle-sample", text, SampleRequest::kSubtitle));
+                }
+                if (!(options.sampleStart >= 0)) {
+                    throw UsageError("--sample-start: SECONDS must be a time from 0 on");
+                }
+                if (options.titleSet && (*options.titleSet < 1 || *options.titleSet > 99)) {
+                    throw UsageError("--title-set: N must be a title set number from 1 to 99");
+                }
+                if (options.subtitleCount &&
+                    (*options.subtitleCount < 0 || *options.subtitleCount > 32)) {
+                    throw UsageError("--sub-count: N must be a number from 0 to 32");
+                }
+            },
+            app, kUsage, out, err);
+        if (status) return *status;
     } catch (const std::runtime_error& e) {
         err << e.what() << '\n';
         return kExitFailed;

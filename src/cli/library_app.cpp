@@ -14,6 +14,7 @@
 
 #include "catalog/languages.h"
 #include "cli/cli_app.h"
+#include "cli/command_line.h"
 #include "cli/library_batch.h"
 #include "cli/library_disc.h"
 #include "cli/library_discovery.h"
@@ -286,17 +287,9 @@ int runLibrary(int argc, const char* const* argv, std::ostream& out, std::ostrea
         "unless --apply.",
         "trovik-cli"};
     LibraryOptions options;
-    try {
-        options = parse(argc, argv, app);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return kExitOk;
-    } catch (const CLI::ParseError& e) {
-        err << kUsage << '\n' << e.what() << '\n';
-        return kExitUsage;
-    } catch (const UsageError& e) {
-        err << kUsage << '\n' << e.what() << '\n';
-        return kExitUsage;
+    if (const std::optional<int> status = runEndedByCommandLine(
+            [&] { options = parse(argc, argv, app); }, app, kUsage, out, err)) {
+        return *status;
     }
     return options.undoBatch ? runUndo(options, out, err) : runDiscs(options, out, err);
 }
