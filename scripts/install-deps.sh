@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake make pkg-config clang libclang-rt-14-dev
+    g++ cmake make pkg-config clang libclang-rt-14-dev lld
     libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
     qt6-base-dev fonts-liberation2
     libavcodec-dev libavutil-dev libswresample-dev libswscale-dev zlib1g-dev libpng-dev

@@ -10,10 +10,10 @@
 namespace editing {
 
 txn::DiscPlace placeOf(const ifo::DiscSource& source) {
-    txn::DiscPlace place =
-        source.isImage()
-            ? txn::DiscPlace{ifo::parentFolder(source.path()), ifo::entryName(source.path()), true}
-            : txn::DiscPlace{source.path(), source.find(ifo::kVmgIfo).name, false};
+    txn::DiscPlace place;
+    place.image = source.isImage();
+    place.folder = place.image ? ifo::parentFolder(source.path()) : source.path();
+    place.lockFile = place.image ? ifo::entryName(source.path()) : source.find(ifo::kVmgIfo).name;
     // Only the disc's own files, spelled as the disc spells them, where the disc (or the
     // image's own file systems) lays them out now.
     if (!source.isImage()) place.longestFile = ifo::kLongestDiscFile;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "ifo/disc_source.h"
@@ -163,25 +164,22 @@ class PosixFolder : public Folder {
     }
 
     std::vector<std::string> list() override {
-        const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) throw ifo::IoError::fromErrno(errno, path_);
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            const int error = errno;
-            ::close(fd);
-            throw ifo::IoError::fromErrno(error, path_);
-        }
+        // Read from the folder's own descriptor, from its start: no second descriptor, and
+        // none of the directory stream's state.
+        if (::lseek(fd_, 0, SEEK_SET) != 0) throw ifo::IoError::fromErrno(errno, path_);
         std::vector<std::string> names;
-        errno = 0;
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-            errno = 0;
+        alignas(dirent64) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::getdents64(fd_, buffer, sizeof buffer);
+            if (got < 0) throw ifo::IoError::fromErrno(errno, path_);
+            if (got == 0) return names;
+            for (ssize_t at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                const std::string_view name = entry->d_name;
+                if (name != "." && name != "..") names.emplace_back(name);
+                at += entry->d_reclen;
+            }
         }
-        const int error = errno;
-        ::closedir(dir);
-        if (error != 0) throw ifo::IoError::fromErrno(error, path_);
-        return names;
     }
 
     void rename(const std::string& from, const std::string& to) override {

@@ -125,8 +125,12 @@ void checkRun(PowerCutStorage& disk, const Case& c, const Outcome& outcome, bool
     const bool recorded = newestRecord(disk, c.layout).has_value();
     if (c.recordWhenDone) {
         const bool kept = outcome.message.find(txn::kUndoNotKept) == std::string::npos;
-        if (state == State::kAfter && kept) EXPECT_TRUE(recorded) << where << ": no undo record";
-        if (state == State::kBefore) EXPECT_FALSE(recorded) << where << ": an undo record";
+        if (state == State::kAfter && kept) {
+            EXPECT_TRUE(recorded) << where << ": no undo record";
+        }
+        if (state == State::kBefore) {
+            EXPECT_FALSE(recorded) << where << ": an undo record";
+        }
         return;
     }
     // An undo whose commit was not known durable keeps its record, which the next undo finds
@@ -138,7 +142,9 @@ void checkRun(PowerCutStorage& disk, const Case& c, const Outcome& outcome, bool
         EXPECT_FALSE(newestRecord(disk, c.layout)) << where;
         disk.restore(saved);
     }
-    if (state == State::kBefore) EXPECT_TRUE(recorded) << where << ": the write's record is gone";
+    if (state == State::kBefore) {
+        EXPECT_TRUE(recorded) << where << ": the write's record is gone";
+    }
 }
 
 // A sweep of `run` from `start`, judged as `c` says the files go.
