@@ -7,6 +7,7 @@
 #include "ifo/subpicture_fields.h"
 #include "ifo/tables.h"
 #include "media/pes_pack.h"
+#include "media/read_buffer.h"
 #include "media/stream_coding.h"
 #include "media/vob_blocks.h"
 
@@ -215,11 +216,11 @@ std::optional<ProbeResult> probeTitleSet(const std::string& disc, int titleSet,
     // On the heap: its 32 subpicture streams' state.
     auto tally = std::make_unique<VobTally>();
     const std::uint64_t total = vobs.blocks() * kPackSize;
-    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kBlocksPerRead * kPackSize]);
+    const ReadBuffer buffer(kBlocksPerRead * kPackSize);
     std::uint64_t read = 0;
     for (std::size_t count;
-         (count = vobs.read(read / kPackSize, kBlocksPerRead, buffer.get())) != 0;) {
-        for (std::size_t i = 0; i < count; ++i) tally->addPack(buffer.get() + i * kPackSize);
+         (count = vobs.read(read / kPackSize, kBlocksPerRead, buffer.data())) != 0;) {
+        for (std::size_t i = 0; i < count; ++i) tally->addPack(buffer.data() + i * kPackSize);
         read += count * kPackSize;
         if (progress && !progress(read, total)) return std::nullopt;
     }

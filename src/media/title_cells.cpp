@@ -14,6 +14,7 @@
 #include "ifo/longest_title.h"
 #include "ifo/nav_pack.h"
 #include "ifo/subpicture_fields.h"
+#include "media/read_buffer.h"
 
 namespace media {
 
@@ -207,7 +208,7 @@ void TitleCells::readPacks(const Start& start,
         log("Видеофайлы набора " + std::to_string(titleSet_) + " не открываются");
         return;
     }
-    std::vector<std::uint8_t> buffer(std::size_t{kBlocksPerRead} * DVD_VIDEO_LB_LEN);
+    const ReadBuffer buffer(std::size_t{kBlocksPerRead} * DVD_VIDEO_LB_LEN);
     for (int cell = start.cell; cell < pgc.nr_of_cells; ++cell) {
         const cell_playback_t& playback = pgc.cell_playback[cell];
         if (otherAngle(playback)) continue;
