@@ -16,6 +16,7 @@
 #include "editing/disc.h"
 #include "ifo/checked_bytes.h"
 #include "media/probe.h"
+#include "media/read_buffer.h"
 #include "support/disc_builder.h"
 #include "support/temp_folder.h"
 
@@ -67,12 +68,14 @@ LargeSet& largeSet() {
 
 void catVobs(benchmark::State& state) {
     LargeSet& set = largeSet();
-    std::vector<char> buffer(128 * 1024);
+    // Aligned as the probe's own: a buffer off the page's 32-byte boundaries copies far slower.
+    constexpr std::size_t kRun = 128 * 1024;
+    const media::ReadBuffer buffer(kRun);
     std::uint64_t bytes = 0;
     for (auto _ : state) {
         for (const std::string& vob : set.vobs) {
             const int fd = open(vob.c_str(), O_RDONLY);
-            for (ssize_t n; (n = read(fd, buffer.data(), buffer.size())) > 0;) bytes += n;
+            for (ssize_t n; (n = read(fd, buffer.data(), kRun)) > 0;) bytes += n;
             close(fd);
         }
     }
