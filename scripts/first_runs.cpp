@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<Function> functions = functionsOf(argv[1]);
     std::vector<bool> seen(functions.size());
-    std::unordered_set<std::string> printed;
+    std::vector<std::size_t> firstRuns;  // indices of `functions`, in the order first run
 
     const pid_t child = fork();
     if (child == 0) {
@@ -77,9 +78,7 @@ int main(int argc, char** argv) {
         // Outside every function: the kernel's own page of code, or padding.
         if (next != functions.begin() &&
             registers.rip < functions[index].start + functions[index].size) {
-            // Local functions of several files may share a name; the linker takes it once.
-            if (!seen[index] && printed.insert(functions[index].name).second)
-                std::cout << functions[index].name << '\n';
+            if (!seen[index]) firstRuns.push_back(index);
             seen[index] = true;
         }
         if (ptrace(PTRACE_SINGLESTEP, child, nullptr, nullptr) != 0) break;
@@ -88,6 +87,23 @@ int main(int argc, char** argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::cerr << "first_runs: the program did not end well\n";
         return 1;
+    }
+
+    // Local functions of several files may share a name, and the linker lays out the section
+    // of every one of that name where the list puts it. The C libraries' objects hold all
+    // their functions in one section, so a C name is listed only when every function of that
+    // name ran, lest it bring a large object that never runs (scanf's beside printf's helper
+    // read_int). C++ code is compiled with a section for each function, and its clones that
+    // share a name (a file's own copy of a string constructor) are listed together.
+    std::unordered_map<std::string, int> copies, ran;
+    for (const Function& f : functions) ++copies[f.name];
+    for (const std::size_t index : firstRuns) ++ran[functions[index].name];
+    std::unordered_set<std::string> listed;
+    for (const std::size_t index : firstRuns) {
+        const std::string& name = functions[index].name;
+        const bool cxx = name.starts_with("_Z");
+        if ((cxx || ran[name] == copies[name]) && listed.insert(name).second)
+            std::cout << name << '\n';
     }
     return 0;
 }
