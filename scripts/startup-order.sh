@@ -16,5 +16,6 @@ cli=build/bin/trovik-cli
 {
     "$work/first_runs" "$cli" build/real-discs/three-sets/VIDEO_TS
     "$work/first_runs" "$cli" build/real-discs/images/three-sets.iso
-} | awk '!seen[$0]++' >src/cli/startup.order
+} >"$work/runs"
+awk '!seen[$0]++' "$work/runs" >src/cli/startup.order
 echo "src/cli/startup.order: $(wc -l <src/cli/startup.order) functions"

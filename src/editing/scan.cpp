@@ -7,6 +7,7 @@
 #include "catalog/conversions.h"
 #include "editing/disc_files.h"
 #include "editing/disc_place.h"
+#include "editing/held_folders.h"
 #include "ifo/checked_bytes.h"
 #include "ifo/error.h"
 #include "ifo/image_source.h"
@@ -48,11 +49,10 @@ std::string imageFilesRead(const ScannedDisc& disc) {
 
 // Puts back what an interrupted write replaced, before anything is read. A journal it will
 // not use fails the scan, naming it: the disc may be half-written, and is not shown as if whole.
-void recoverBeforeScan(EditorState& state, const ifo::DiscSource& source) {
+void recoverBeforeScan(EditorState& state, txn::Storage& disc, const ifo::DiscSource& source) {
     txn::UndoStore store(state.storage(), state.undoRoot());
     state.setInterruptedWriteUndone(false);
-    const txn::Recovery recovery =
-        txn::recoverInterruptedWrite(state.storage(), placeOf(source), &store);
+    const txn::Recovery recovery = txn::recoverInterruptedWrite(disc, placeOf(source), &store);
     state.setInterruptedWriteUndone(recovery.restored);
     if (recovery.restored) state.appendLog(txn::kInterruptedWriteUndone);
     for (const std::string& warning : recovery.warnings) state.appendWarning(warning);
@@ -261,18 +261,18 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     state.appendLog("Полный путь к выбранной папке:");
 
     auto disc = std::make_shared<ScannedDisc>();
+    HeldFolders folders(state.storage());
     try {
-        disc->source = discSource(state.storage(), *chosen);
+        disc->source = discSource(folders, *chosen);
     } catch (...) {
         state.appendLog(*chosen);
         throw;
     }
     state.appendLog(disc->source.path());
     state.setCurrentFolder(disc->source.path());
-    recoverBeforeScan(state, disc->source);
+    recoverBeforeScan(state, folders, disc->source);
 
-    // Every information file is read through the one folder descriptor.
-    DiscReader reader(state.storage(), disc->source);
+    DiscReader reader(folders, disc->source);
     disc->vmg = readWhole(reader, disc->source, ifo::kVmgIfo);
     const std::string vmgPath = disc->source.displayPath(disc->vmg.name);
     disc->vmgBackup = readBackup(reader, disc->source, ifo::kVmgIfo, checkVmg);

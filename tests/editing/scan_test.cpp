@@ -8,6 +8,7 @@
 #include "ifo/io_error.h"
 #include "support/editor_fixture.h"
 #include "support/expect_error.h"
+#include "txn/storage.h"
 
 namespace {
 
@@ -300,6 +301,39 @@ TEST_F(Scan, TheDiscsOwnFolderLeadsToItsVideoTsFolder) {
     EXPECT_EQ(state().log()[2], inner);
     EXPECT_EQ(state().currentFolder(), inner);
     EXPECT_EQ(state().titleSet(), 1);
+}
+
+// Puts another disc at the folder's path once the scan has opened it: the files it then reads
+// must be those of the folder it listed.
+class SwappedAfterOpening : public txn::Storage {
+  public:
+    SwappedAfterOpening(std::string path, std::string other) : path_(path), other_(other) {}
+    std::unique_ptr<txn::Folder> folder(const std::string& path, bool make) override {
+        std::unique_ptr<txn::Folder> opened = txn::posixStorage().folder(path, make);
+        if (path == path_ && !swapped_) {
+            swapped_ = true;
+            std::filesystem::rename(path_, path_ + ".listed");
+            std::filesystem::rename(other_, path_);
+        }
+        return opened;
+    }
+
+  private:
+    std::string path_, other_;
+    bool swapped_ = false;
+};
+
+TEST_F(Scan, ReadsTheFolderItListedWhenThePathIsGivenToAnother) {
+    const std::string disc = folder.file("disc"), other = folder.file("other");
+    std::filesystem::create_directory(disc);
+    std::filesystem::create_directory(other);
+    fixtures::writeDisc(fixtures::discWith({playing(0x01, 0x00, {{"ru"}})}), disc);
+    fixtures::writeDisc(fixtures::discWith({playing(0x01, 0x00, {{"en"}, {"de"}})}), other);
+    SwappedAfterOpening storage(disc, other);
+    state().useStorage(storage, folder.file("state"));
+    scan(disc);
+    EXPECT_TRUE(state().scanComplete());
+    EXPECT_EQ(codes(), (Codes{"ru", "", "", "", "", "", "", ""}));
 }
 
 TEST_F(Scan, RefusesFilesThatAreNoInformationFilesOrPointOutside) {
