@@ -7,7 +7,9 @@
 // Two pictures show windows as they lie on the screen, each drawn with a plain title bar: the
 // streams window beside the main window after a write from it (windows-after-write.png), and
 // the question before a write that drops a stream the probe found in the VOBs
-// (lost-stream-question.png). Run by the `screenshots` target, on a wide offscreen screen.
+// (lost-stream-question.png), and the offer after a scan to copy a sound backup over a damaged
+// information file (restore-question.png). Run by the `screenshots` target, on a wide offscreen
+// screen.
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -168,6 +171,32 @@ bool saveLostStreamQuestion(const QString& file) {
     return saved;
 }
 
+// The sample disc with its title set's information file damaged (its identifier gone), opened:
+// the question that offers its backup.
+bool saveRestoreQuestion(const QString& file) {
+    fixtures::TempFolder folder;
+    fixtures::writeDisc(fixtures::sampleDisc(), folder.path());
+    fixtures::Bytes damaged = fixtures::readFile(folder.file("VTS_01_0.IFO"));
+    std::fill(damaged.begin(), damaged.begin() + 12, 0);
+    fixtures::writeFile(folder.file("VTS_01_0.IFO"), damaged);
+    gui::TForm1 form;
+    form.show();
+    bool saved = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        answer.stop();
+        form.Timer1Timer();
+        box->move(form.geometry().center() - box->rect().center());
+        saved = saveDesktop({&form, box}, file);
+        box->findChild<QPushButton*>(QStringLiteral("KeepDamagedButton"))->click();
+    });
+    answer.start(5);
+    form.OpenDisc(QString::fromStdString(folder.path()));
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,5 +221,6 @@ int main(int argc, char** argv) {
     if (argc > 2) ok = saveSubtitle(argv[2], out + "/subtitle-over-frame.png") && ok;
     ok = saveWriteBesideMain(out + "/windows-after-write.png") && ok;
     ok = saveLostStreamQuestion(out + "/lost-stream-question.png") && ok;
+    ok = saveRestoreQuestion(out + "/restore-question.png") && ok;
     return ok ? 0 : 1;
 }
