@@ -1,7 +1,5 @@
 #include "editing/disc_files.h"
 
-#include <optional>
-
 #include "ifo/io_error.h"
 
 namespace editing {
@@ -50,26 +48,17 @@ void namingTheDiscFile(const std::string& shown, Call call) {
 
 DiscFile::DiscFile(txn::Storage& storage, const ifo::DiscSource& source, const std::string& name) {
     const ifo::DiscSource::Entry& entry = source.find(name);
-    namingTheDiscFile(source.displayPath(entry.name), [&] {
-        open(*storage.folder(ifo::parentFolder(entry.container)), source, entry);
-    });
-}
-
-DiscFile::DiscFile(txn::Folder& folder, const ifo::DiscSource& source, const std::string& name) {
-    const ifo::DiscSource::Entry& entry = source.find(name);
-    namingTheDiscFile(source.displayPath(entry.name), [&] { open(folder, source, entry); });
-}
-
-void DiscFile::open(txn::Folder& folder, const ifo::DiscSource& source,
-                    const ifo::DiscSource::Entry& entry) {
     shown_ = source.displayPath(entry.name);
     offset_ = entry.offset;
-    file_ = folder.openToRead(ifo::entryName(entry.container));
-    const std::uint64_t size = file_->info().size;
-    length_ = source.isImage() ? entry.length.value_or(0) : size;
-    if (entry.offset > size || length_ > size - entry.offset || length_ > ifo::kPositionLimit) {
-        throw ifo::IoError(ifo::RuntimeError::kReadBeyondEnd, shown_);
-    }
+    namingTheDiscFile(shown_, [&] {
+        file_ = storage.folder(ifo::parentFolder(entry.container))
+                    ->openToRead(ifo::entryName(entry.container));
+        const std::uint64_t size = file_->info().size;
+        length_ = source.isImage() ? entry.length.value_or(0) : size;
+        if (entry.offset > size || length_ > size - entry.offset || length_ > ifo::kPositionLimit) {
+            throw ifo::IoError(ifo::RuntimeError::kReadBeyondEnd, shown_);
+        }
+    });
 }
 
 ifo::Bytes DiscFile::read(std::uint64_t position, std::size_t count) const {
@@ -84,19 +73,11 @@ void DiscFile::close() {
     namingTheDiscFile(shown_, [&] { file_->close(); });
 }
 
-ifo::Bytes DiscReader::readWhole(const std::string& name) {
-    std::optional<DiscFile> file;
-    if (source_.isImage()) {
-        file.emplace(storage_, source_, name);
-    } else {
-        if (!folder_) {
-            namingTheDiscFile(source_.displayPath(source_.find(name).name),
-                              [&] { folder_ = storage_.folder(source_.path()); });
-        }
-        file.emplace(*folder_, source_, name);
-    }
-    ifo::Bytes bytes = file->read(0, file->size());
-    file->close();
+ifo::Bytes readWhole(txn::Storage& storage, const ifo::DiscSource& source,
+                     const std::string& name) {
+    DiscFile file(storage, source, name);
+    ifo::Bytes bytes = file.read(0, file.size());
+    file.close();
     return bytes;
 }
 

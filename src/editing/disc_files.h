@@ -26,8 +26,6 @@ bool isSubfolder(txn::Storage& storage, const ifo::DiscSource& source, const std
 class DiscFile {
   public:
     DiscFile(txn::Storage& storage, const ifo::DiscSource& source, const std::string& name);
-    // The same, for a folder disc whose folder is open already.
-    DiscFile(txn::Folder& folder, const ifo::DiscSource& source, const std::string& name);
 
     ifo::Bytes read(std::uint64_t position, std::size_t count) const;
     std::uint64_t size() const { return length_; }
@@ -36,27 +34,13 @@ class DiscFile {
     const std::string& path() const { return shown_; }
 
   private:
-    void open(txn::Folder& folder, const ifo::DiscSource& source,
-              const ifo::DiscSource::Entry& entry);
-
     std::shared_ptr<txn::StoredFile> file_;
     std::string shown_;
     std::uint64_t offset_ = 0;
     std::uint64_t length_ = 0;
 };
 
-// Reads the disc's files whole, one after another, as DiscFile reads them; a folder disc's
-// folder is opened once for them all.
-class DiscReader {
-  public:
-    DiscReader(txn::Storage& storage, const ifo::DiscSource& source)
-        : storage_(storage), source_(source) {}
-    ifo::Bytes readWhole(const std::string& name);
-
-  private:
-    txn::Storage& storage_;
-    const ifo::DiscSource& source_;
-    std::unique_ptr<txn::Folder> folder_;
-};
+// The whole of the disc's file `name`, read as DiscFile reads it.
+ifo::Bytes readWhole(txn::Storage& storage, const ifo::DiscSource& source, const std::string& name);
 
 }  // namespace editing

@@ -21,8 +21,9 @@ namespace editing {
 
 namespace {
 
-ScannedFile readWhole(DiscReader& reader, const ifo::DiscSource& source, const std::string& name) {
-    return {source.find(name).name, reader.readWhole(name)};
+ScannedFile scannedFile(txn::Storage& disc, const ifo::DiscSource& source,
+                        const std::string& name) {
+    return {source.find(name).name, readWhole(disc, source, name)};
 }
 
 // The chosen image or folder, or the folder's VIDEO_TS subfolder when the user chose the
@@ -73,7 +74,7 @@ void checkVmg(const ifo::CheckedBytes& vmg) {
 // The backup of `name`, read whole and checked as `check` checks the file itself; its
 // absence is logged once the file is known to be readable (logBackupAbsent).
 template <typename Check>
-ScannedBackup readBackup(DiscReader& reader, const ifo::DiscSource& source, const std::string& name,
+ScannedBackup readBackup(txn::Storage& disc, const ifo::DiscSource& source, const std::string& name,
                          Check check) {
     ScannedBackup backup;
     const std::string backupName = ifo::backupName(name);
@@ -82,7 +83,7 @@ ScannedBackup readBackup(DiscReader& reader, const ifo::DiscSource& source, cons
                                                                 : source.find(backupName).name);
     if (source.spellings(backupName).empty()) return backup;
     try {
-        backup.file = readWhole(reader, source, backupName);
+        backup.file = scannedFile(disc, source, backupName);
         check(ifo::CheckedBytes(backup.file->bytes, backup.path));
     } catch (const catalog::ConversionError&) {
         throw;
@@ -272,10 +273,9 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
     state.setCurrentFolder(disc->source.path());
     recoverBeforeScan(state, folders, disc->source);
 
-    DiscReader reader(folders, disc->source);
-    disc->vmg = readWhole(reader, disc->source, ifo::kVmgIfo);
+    disc->vmg = scannedFile(folders, disc->source, ifo::kVmgIfo);
     const std::string vmgPath = disc->source.displayPath(disc->vmg.name);
-    disc->vmgBackup = readBackup(reader, disc->source, ifo::kVmgIfo, checkVmg);
+    disc->vmgBackup = readBackup(folders, disc->source, ifo::kVmgIfo, checkVmg);
     disc->vmgDamage = damageOf(state, disc->vmg, disc->vmgBackup, vmgPath, checkVmg);
     logBackupAbsent(state, disc->vmgBackup);
     const ifo::CheckedBytes vmg(disc->vmgBytes(), vmgPath);
@@ -294,9 +294,9 @@ void scanDisc(EditorState& state, const FolderAsker& askFolder) {
         // A copy of part of a disc lacks some title sets; players skip them, and so does the scan.
         set.present = !disc->source.spellings(ifo::titleSetIfoName(n)).empty();
         if (set.present) {
-            set.ifo = readWhole(reader, disc->source, ifo::titleSetIfoName(n));
+            set.ifo = scannedFile(folders, disc->source, ifo::titleSetIfoName(n));
             const std::string path = disc->source.displayPath(set.ifo.name);
-            set.backup = readBackup(reader, disc->source, ifo::titleSetIfoName(n), checkTitleSet);
+            set.backup = readBackup(folders, disc->source, ifo::titleSetIfoName(n), checkTitleSet);
             try {
                 set.damage = damageOf(state, set.ifo, set.backup, path, checkTitleSet);
                 logBackupAbsent(state, set.backup);
