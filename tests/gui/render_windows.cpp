@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 #include "application/TApplication.h"
@@ -149,26 +150,35 @@ bool saveWriteBesideMain(const QString& file) {
     return saveDesktop({&window, &form}, file);
 }
 
+// Runs `ask`, which asks a question in a box; draws `windows` with the box centred over
+// `asker`, the main window's log up to date, and answers with the button `answer`.
+bool saveQuestion(gui::TForm1& form, QList<QWidget*> windows, const QWidget& asker,
+                  const char* answer, const QString& file, const std::function<void()>& ask) {
+    bool saved = false;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        answering.stop();
+        form.Timer1Timer();
+        box->move(asker.geometry().center() - box->rect().center());
+        windows << box;
+        saved = saveDesktop(windows, file);
+        box->findChild<QPushButton*>(QString::fromLatin1(answer))->click();
+    });
+    answering.start(5);
+    ask();
+    return saved;
+}
+
 // "Проверить VOB" on the probe disc, the count lowered to 1, and the write's question.
 bool saveLostStreamQuestion(const QString& file) {
     gui::TForm1 form;
     probeInStreamsWindow(form);
     gui::TStreamsWindow& window = *form.StreamsWindow;
     form.editor().state().setCountText("1");
-    bool saved = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        answer.stop();
-        // The question centred over the window that asked.
-        box->move(window.geometry().center() - box->rect().center());
-        saved = saveDesktop({&form, &window, box}, file);
-        box->findChild<QPushButton*>(QStringLiteral("KeepStreamsButton"))->click();
-    });
-    answer.start(5);
-    window.WriteButton->click();
-    return saved;
+    return saveQuestion(form, {&form, &window}, window, "KeepStreamsButton", file,
+                        [&] { window.WriteButton->click(); });
 }
 
 // The sample disc with its title set's information file damaged (its identifier gone), opened:
@@ -181,20 +191,8 @@ bool saveRestoreQuestion(const QString& file) {
     fixtures::writeFile(folder.file("VTS_01_0.IFO"), damaged);
     gui::TForm1 form;
     form.show();
-    bool saved = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        answer.stop();
-        form.Timer1Timer();
-        box->move(form.geometry().center() - box->rect().center());
-        saved = saveDesktop({&form, box}, file);
-        box->findChild<QPushButton*>(QStringLiteral("KeepDamagedButton"))->click();
-    });
-    answer.start(5);
-    form.OpenDisc(QString::fromStdString(folder.path()));
-    return saved;
+    return saveQuestion(form, {&form}, form, "KeepDamagedButton", file,
+                        [&] { form.OpenDisc(QString::fromStdString(folder.path())); });
 }
 
 }  // namespace
